@@ -11,6 +11,7 @@
 #include "studio/hxTileFrames.h"
 #include "studio/hxWidgetResources.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,8 +187,10 @@ void hxTextLabel::FitTextToBox(float smallest)
     if (!hxGetWidgetResources().GetFont(fontName) || text.empty())
         return;
     const float start = fontScale;
-    for (float s = fontScale; s >= smallest; s -= 0.05f) {
-        fontScale = s;
+    // Steps counted, not summed: 0.05 added up in floats falls short of the smallest scale.
+    const int steps = int(std::floor((start - smallest) / 0.05f + 0.001f));
+    for (int i = 0; i <= steps; ++i) {
+        fontScale = std::max(smallest, start - 0.05f * float(i));
         if (Overflow().empty())
             break;
     }

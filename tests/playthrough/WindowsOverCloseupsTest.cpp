@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <unistd.h>
 #include <functional>
 #include <iterator>
@@ -798,8 +799,12 @@ TEST_F(SaveFailingAtTheClose, WhereItShowsNoneTheGamesOwnBoxSaysItAndTheGameEnds
 // strong as the text of the other boxes at full size, not paled by the shrinking. The
 // measure: every pixel of the label's box drawn with the text against the same pixel drawn
 // without it, as a contrast ratio of their relative luminances; over the pixels the text
-// changes, the mean of the strongest 5 % (as strong as the other boxes' at least), and the
-// median (at least 4/5 of the message box's: the body of the strokes, not their cores alone).
+// visibly changes, the mean of the strongest 5 % (as strong as the other boxes' at least),
+// and the median (at least 4/5 of the message box's: the body of the strokes, not their
+// cores alone). One rule decides which pixels count: a change under 1.05:1 is not seen (a
+// stroke's faintest fringe moves a channel by a step or two), and how many of those a scale
+// leaves swung the median across colour levels. The save failure's scale hangs on the length
+// of its path, so every scale the box reaches is measured as well, with texts of its own.
 class ShrunkBoxText : public WindowsOverCloseups {
 protected:
     struct Contrast {
@@ -835,7 +840,9 @@ protected:
                 if ((with[i] & 0xFFFFFFu) == (without[i] & 0xFFFFFFu))
                     continue;
                 const double a = Luminance(with[i]), b = Luminance(without[i]);
-                ratios.push_back((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+                const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+                if (ratio >= 1.05)
+                    ratios.push_back(ratio);
             }
         if (ratios.size() < 100) {
             ADD_FAILURE() << "\"" << name << "\" changes only " << ratios.size() << " pixels";
@@ -872,6 +879,43 @@ TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
     ASSERT_TRUE(ClickOn("YN_No"));
     Seconds(0.6);
 
+    const auto expectAsStrong = [&](const Contrast& shrunk, float scale) {
+        char at[32];
+        std::snprintf(at, sizeof at, " at scale %.2f", double(scale));
+        std::printf("%s: stroke contrast, strongest 5 %% / median: at scale %.2f %.2f:1 / %.2f:1, "
+                    "the message %.2f:1 / %.2f:1, the exit question %.2f:1 / %.2f:1\n",
+                    row.c_str(), double(scale), shrunk.strongest, shrunk.median, message.strongest, message.median,
+                    question.strongest, question.median);
+        EXPECT_GE(shrunk.strongest, message.strongest)
+            << row << at << ": the shrunk text's strokes are paler than the message box's text";
+        EXPECT_GE(shrunk.strongest, question.strongest)
+            << row << at << ": the shrunk text's strokes are paler than the exit question's";
+        EXPECT_GE(shrunk.median, 0.8 * message.median)
+            << row << at << ": the shrunk text's strokes are thinned to their cores";
+    };
+
+    // Every scale the box sets a text to, down to its smallest (0.95 to 0.6 by 0.05): a short
+    // sentence more each time, shorter than a step's worth of text.
+    std::set<float> scales;
+    std::string text;
+    for (int sentences = 1; sentences <= 80 && (scales.empty() || *scales.begin() > 0.62f); ++sentences) {
+        text += "The save failed. ";
+        app->OkBox().Show(text, nullptr);
+        Seconds(0.6);
+        label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+        ASSERT_NE(label, nullptr);
+        if (label->fontScale < 1.0f && scales.insert(label->fontScale).second) {
+            row = std::to_string(sentences) + " sentences";
+            EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
+            expectAsStrong(StrokeContrast("OK_Text"), label->fontScale);
+        }
+        ASSERT_TRUE(ClickOn("OK_button"));
+        Seconds(0.6);
+    }
+    EXPECT_EQ(scales.size(), 8u) << "the box did not set its texts to every step down to its smallest";
+    ASSERT_FALSE(scales.empty());
+    EXPECT_LT(*scales.begin(), 0.61f) << "no text reached the box's smallest scale";
+
     // A save in a read-only folder on the way back to the street, and on a full disk at the
     // window's close (a longer text, set smaller still).
     const fs::path folder = fs::path(SavePath()).parent_path();
@@ -900,17 +944,7 @@ TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
         ASSERT_NE(label, nullptr);
         ASSERT_LT(label->fontScale, 1.0f) << row << ": the text was not set smaller: " << label->text;
         EXPECT_EQ(label->Overflow(), "") << row;
-        const Contrast shrunk = StrokeContrast("OK_Text");
-        std::printf("%s: stroke contrast, strongest 5 %% / median: the save failure at scale %.2f %.2f:1 / %.2f:1, "
-                    "the message %.2f:1 / %.2f:1, the exit question %.2f:1 / %.2f:1\n",
-                    row.c_str(), double(label->fontScale), shrunk.strongest, shrunk.median, message.strongest,
-                    message.median, question.strongest, question.median);
-        EXPECT_GE(shrunk.strongest, message.strongest)
-            << row << ": the shrunk text's strokes are paler than the message box's text";
-        EXPECT_GE(shrunk.strongest, question.strongest)
-            << row << ": the shrunk text's strokes are paler than the exit question's";
-        EXPECT_GE(shrunk.median, 0.8 * message.median)
-            << row << ": the shrunk text's strokes are thinned to their cores";
+        expectAsStrong(StrokeContrast("OK_Text"), label->fontScale);
         ASSERT_TRUE(ClickOn("OK_button")) << row;
         Seconds(0.6);
     }
