@@ -122,6 +122,45 @@ const char* ButtonText(int id)
     }
 }
 
+// SDL's X11 box puts each line on one row however long, centred on the screen: a refused
+// start's sentence ran past both edges of the display. Lines are broken at spaces to at most
+// `width` characters (a longer word, such as a path, keeps its own row).
+std::string WrapForMessageBox(const std::string& text, size_t width = 72)
+{
+    std::string out;
+    size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        size_t column = 0; // characters on the row being written
+        size_t pos = lineStart;
+        while (pos < lineEnd) {
+            size_t wordEnd = text.find(' ', pos);
+            if (wordEnd == std::string::npos || wordEnd > lineEnd)
+                wordEnd = lineEnd;
+            size_t chars = 0;
+            for (size_t i = pos; i < wordEnd; ++i)
+                chars += (uint8_t(text[i]) & 0xC0) != 0x80;
+            if (column > 0 && column + 1 + chars > width) {
+                out += '\n';
+                column = 0;
+            } else if (column > 0 || pos > lineStart) {
+                out += ' ';
+                ++column;
+            }
+            out.append(text, pos, wordEnd - pos);
+            column += chars;
+            pos = wordEnd + 1;
+        }
+        if (lineEnd == text.size())
+            break;
+        out += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace {
@@ -690,7 +729,7 @@ std::optional<int> SdlWindowBackend::MessageBox(Window* owner, std::string_view 
             flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, id, ButtonText(id)});
     }
-    const std::string text(textUtf8), caption(captionUtf8);
+    const std::string text(textUtf8), caption(captionUtf8), shown = WrapForMessageBox(text);
     SDL_MessageBoxData data{};
     const uint32_t icon = type & MB_ICONMASK;
     data.flags = icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
@@ -699,7 +738,7 @@ std::optional<int> SdlWindowBackend::MessageBox(Window* owner, std::string_view 
     SdlNative* n = owner ? NativeOf(*owner) : nullptr;
     data.window = n ? n->window : nullptr;
     data.title = caption.c_str();
-    data.message = text.c_str();
+    data.message = shown.c_str();
     data.numbuttons = int(buttons.size());
     data.buttons = buttons.data();
     int answer = 0;
