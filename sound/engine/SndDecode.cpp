@@ -286,7 +286,10 @@ SndFileRead SndReadDataFile(const std::string& name, std::vector<uint8_t>& bytes
     return SndFileRead::Unreadable;
 }
 
-bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
+namespace {
+
+// SndReadSampleFile's reading, Unreadable (said) where either file is there but not read.
+SndFileRead ReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
 {
     std::string path = name.substr(0, 511);
     for (char& c : path)
@@ -296,8 +299,18 @@ bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
     const size_t slash = path.rfind('\\');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         path.resize(dot);
-    return SndReadDataFile(path + ".wav", file) == SndFileRead::Read ||
-           SndReadDataFile(path + ".ogg", file) == SndFileRead::Read;
+    const SndFileRead wav = SndReadDataFile(path + ".wav", file);
+    if (wav == SndFileRead::Read)
+        return wav;
+    const SndFileRead ogg = SndReadDataFile(path + ".ogg", file);
+    return wav == SndFileRead::Unreadable ? wav : ogg;
+}
+
+} // namespace
+
+bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
+{
+    return ReadSampleFile(name, file) == SndFileRead::Read;
 }
 
 void SndLoadSample(const std::string& name)
@@ -316,10 +329,14 @@ void SndLoadSample(const std::string& name)
         gCache->erase(victim);
     }
 
-    std::vector<uint8_t> file;
-    if (!SndReadSampleFile(name, file))
+    // One whose file is there but cannot be read is held empty, as one that cannot be decoded:
+    // each voice assignment asks for it again, and its refusal is said once.
+    std::vector<uint8_t> file, data;
+    const SndFileRead read = ReadSampleFile(name, file);
+    if (read == SndFileRead::Missing)
         return;
-    std::vector<uint8_t> data = SndDecodeForDevice(name, file, 0);
+    if (read == SndFileRead::Read)
+        data = SndDecodeForDevice(name, file, 0);
     SndSample s;
     s.name = name;
     s.size = int32_t(data.size());
