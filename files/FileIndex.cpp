@@ -43,6 +43,33 @@ int FindLocked(const State& s, std::string_view upperName)
     return -1;
 }
 
+std::string ArchiveChangedLineLocked(State& s, int n, uint32_t generation)
+{
+    if (n < 0 || size_t(n) >= s.entries.size())
+        return {};
+    const FileIndexEntry& e = s.entries[size_t(n)];
+    if (e.generation != generation || e.archive == 0 || e.archive > s.archivesSeen.size())
+        return {};
+    State::ArchiveSeen& a = s.archivesSeen[e.archive - 1u];
+    if (a.toldChanged)
+        return {};
+    a.toldChanged = true;
+    return "Group archive " + s.archives[e.archive - 1u].string() +
+           " changed since the game listed it: its files are not read from it\n";
+}
+
+void TellArchiveChanged(int n, uint32_t generation)
+{
+    std::string line;
+    {
+        State& s = Globals();
+        std::lock_guard<std::mutex> lock(s.lock);
+        line = ArchiveChangedLineLocked(s, n, generation);
+    }
+    if (!line.empty())
+        platform::LogWarning(line);
+}
+
 } // namespace fileindex
 
 using fileindex::Globals;
@@ -213,6 +240,7 @@ void FreeLocked(State& s)
 struct KeptListing {
     std::string baseFolder;
     std::vector<fs::path> archives;
+    std::vector<State::ArchiveSeen> archivesSeen;
     std::vector<FileIndexEntry> entries; // as built: no handles, no memory copies
     std::unique_ptr<TreeWatch> watch;
 };
@@ -240,6 +268,7 @@ bool TakeKeptListing(State& s)
     std::rotate(it, it + 1, kept.end()); // the last used goes last, the least recently used first
     const KeptListing& k = kept.back();
     s.archives = k.archives;
+    s.archivesSeen = k.archivesSeen;
     s.entries.reserve(k.entries.size() + kFileIndexSpareEntries);
     s.entries.assign(k.entries.begin(), k.entries.end());
     for (FileIndexEntry& e : s.entries) {
@@ -275,7 +304,7 @@ void KeepListing(const State& s, std::unique_ptr<TreeWatch> watch)
         return;
     if (kept.size() >= kKeptListings)
         kept.erase(kept.begin());
-    kept.push_back(KeptListing{s.baseFolder, s.archives, s.entries, std::move(watch)});
+    kept.push_back(KeptListing{s.baseFolder, s.archives, s.archivesSeen, s.entries, std::move(watch)});
 }
 
 } // namespace
@@ -386,6 +415,7 @@ void BuildFileIndex(const std::string& folder)
     std::lock_guard<std::mutex> lock(s.lock);
     FreeLocked(s);
     s.archives.clear();
+    s.archivesSeen.clear();
     s.baseFolder = folder;
     if (s.baseFolder.empty() || s.baseFolder.back() != '/')
         s.baseFolder += '/';
@@ -439,12 +469,15 @@ void BuildFileIndex(const std::string& folder)
             continue;
         }
         s.archives.push_back(path);
+        s.archivesSeen.emplace_back();
         uint8_t slot = uint8_t(s.archives.size());
         auto file = OsFile::OpenRead(path);
         if (!file) {
             watch->Spoil();
             continue;
         }
+        // Taken before the directory is read, so a write while it is read shows later.
+        s.archivesSeen.back().stamp = file->OpenedAs();
         // The archive itself, not only its folder, is written where a watch on the folder
         // does not hear it when it is a link or has a second name. (As a loose file of the
         // folder, its name is looked up again too.) A write through a shared mapping is

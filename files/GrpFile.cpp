@@ -9,6 +9,7 @@
 #include "base/Utils.h"
 #include "files/FileIndexState.h"
 #include "files/OsFile.h"
+#include "platform/Log.h"
 
 using fileindex::Globals;
 using fileindex::State;
@@ -26,6 +27,55 @@ const std::vector<uint8_t>* SharedCopy(GrpFile* f)
             f->sharedMemory = s.entries[size_t(f->entry)].memory;
     }
     return f->sharedMemory.get();
+}
+
+// A member read from a file other than the archive its directory came from would be
+// whatever bytes now stand at its place: its reads deliver nothing instead, as from an
+// archive cut short, so each reader's own refusal names it. The open a member's file
+// already had is looked at by each read.
+GrpFile* OpenLocked(State& s, std::string_view name, std::string& changedLine)
+{
+    if (!s.built || !IsSafeDataName(name))
+        return nullptr;
+    int n = fileindex::FindLocked(s, FileIndexName(name));
+    if (n < 0)
+        return nullptr;
+    FileIndexEntry& e = s.entries[size_t(n)];
+    if (e.osHandle) {
+        ++e.openCount;
+    } else {
+        auto file = OsFile::OpenRead(e.diskPath);
+        if (!file)
+            return nullptr;
+        if (e.listedEarlier) {
+            // A file written through a second name made since it was listed sent no event
+            // that its folder's watch hears.
+            e.listedEarlier = false;
+            struct stat st;
+            if (::fstat(file->Descriptor(), &st) == 0 && S_ISREG(st.st_mode) &&
+                uint64_t(st.st_size) <= uint64_t(INT32_MAX) &&
+                (int32_t(st.st_size) != e.size || FileIndexTimeStamp(st.st_mtim.tv_sec) != e.timeStamp)) {
+                e.size = int32_t(st.st_size);
+                e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
+                e.memory.reset();
+            }
+        }
+        if (e.archive != 0 && e.archive <= s.archivesSeen.size()) {
+            file->ReadOnlyWhile(s.archivesSeen[e.archive - 1u].stamp);
+            if (file->Changed())
+                changedLine = fileindex::ArchiveChangedLineLocked(s, n, e.generation);
+        }
+        e.osHandle = std::move(file);
+        e.openCount = 1;
+    }
+    auto* f = new GrpFile;
+    f->osHandle = e.osHandle;
+    f->baseOffset = e.baseOffset;
+    f->size = e.size;
+    f->entry = n;
+    f->generation = e.generation;
+    f->sharedMemory = e.memory;
+    return f;
 }
 
 int FindFolder(GrpFolderFind& find, size_t start, bool skipPrevious)
@@ -70,46 +120,17 @@ int FindFolder(GrpFolderFind& find, size_t start, bool skipPrevious)
 
 GrpFile* GrpOpen(std::string_view name)
 {
-    State& s = Globals();
-    std::lock_guard<std::mutex> lock(s.lock);
-    if (!s.built || !IsSafeDataName(name))
-        return nullptr;
-    int n = fileindex::FindLocked(s, FileIndexName(name));
-    if (n < 0)
-        return nullptr;
-    FileIndexEntry& e = s.entries[size_t(n)];
-    if (e.osHandle) {
-        ++e.openCount;
-    } else {
-        auto file = OsFile::OpenRead(e.diskPath);
-        if (!file)
-            return nullptr;
-        if (e.listedEarlier) {
-            // A file written through a second name made since it was listed sent no event
-            // that its folder's watch hears.
-            e.listedEarlier = false;
-            struct stat st;
-            if (::fstat(file->Descriptor(), &st) == 0 && S_ISREG(st.st_mode) &&
-                uint64_t(st.st_size) <= uint64_t(INT32_MAX) &&
-                (int32_t(st.st_size) != e.size || FileIndexTimeStamp(st.st_mtim.tv_sec) != e.timeStamp)) {
-                e.size = int32_t(st.st_size);
-                e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
-                e.memory.reset();
-            }
-        }
-        e.osHandle = std::move(file);
-        e.openCount = 1;
+    std::string changedLine;
+    GrpFile* f = nullptr;
+    {
+        State& s = Globals();
+        std::lock_guard<std::mutex> lock(s.lock);
+        f = OpenLocked(s, name, changedLine);
     }
-    auto* f = new GrpFile;
-    f->osHandle = e.osHandle;
-    f->baseOffset = e.baseOffset;
-    f->size = e.size;
-    f->entry = n;
-    f->generation = e.generation;
-    f->sharedMemory = e.memory;
+    if (!changedLine.empty())
+        platform::LogWarning(changedLine);
     return f;
 }
-
 GrpFile* GrpOpenStripped(std::string_view path)
 {
     std::string base = GetFileIndexBaseFolder();
@@ -216,6 +237,8 @@ uint32_t GrpRead(void* buffer, GrpFile* file, uint32_t count)
     if (!file->osHandle)
         return 0;
     size_t got = GrpReadAt(*file->osHandle, uint64_t(file->baseOffset) + uint64_t(file->position), buffer, count);
+    if (got < count && file->osHandle->Changed())
+        fileindex::TellArchiveChanged(file->entry, file->generation);
     file->position += int32_t(got);
     return uint32_t(got);
 }

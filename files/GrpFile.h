@@ -3,6 +3,12 @@
 // file index, loose or inside a group archive, with its own read position. Handles of one
 // entry share its operating-system file and read by absolute offset, so they never
 // disturb each other. A handle is used on the thread that opened it.
+//
+// A member of a group archive is read only from the archive the index listed: one found
+// changed since (another file under its name, or written since, as its size, inode and
+// modification time tell), at the open or by any read, delivers nothing from then on, as
+// an archive cut short does, and the archive is named once a build in the log. Loose files
+// are read as they are.
 #include <cstdint>
 #include <memory>
 #include <string>

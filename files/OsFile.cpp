@@ -20,7 +20,31 @@ std::shared_ptr<OsFile> OsFile::OpenRead(const std::filesystem::path& path)
         ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<OsFile>(new OsFile(fd));
+    return std::shared_ptr<OsFile>(new OsFile(fd, st));
+}
+
+FileStamp FileStamp::Of(const struct stat& st)
+{
+    FileStamp f;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.size = int64_t(st.st_size);
+    f.modified = st.st_mtim;
+    return f;
+}
+
+bool FileStamp::operator==(const FileStamp& o) const
+{
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+}
+
+void OsFile::ReadOnlyWhile(const FileStamp& seen)
+{
+    m_guarded = true;
+    m_seen = seen;
+    if (!(m_opened == seen))
+        m_changed.store(true, std::memory_order_relaxed);
 }
 
 OsFile::~OsFile()
@@ -31,6 +55,8 @@ OsFile::~OsFile()
 
 size_t OsFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
 {
+    if (m_guarded && Changed())
+        return 0;
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -40,6 +66,15 @@ size_t OsFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
         if (n <= 0)
             break;
         done += size_t(n);
+    }
+    // Looked at after the read: a write in place that reached the bytes just read has set
+    // the time already.
+    if (m_guarded && done > 0) {
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0 || !(FileStamp::Of(st) == m_seen)) {
+            m_changed.store(true, std::memory_order_relaxed);
+            return 0;
+        }
     }
     return done;
 }

@@ -2,10 +2,28 @@
 // A read-only operating-system file shared by every open handle of one index entry.
 // Reads go by absolute offset (pread), so handles that share the file never disturb
 // each other's position, on one thread or several.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// What tells one state of a file from another without reading it: a file replaced by a
+// rename is another inode, one written in place has another modification time (and maybe
+// size). A write within the filesystem's timestamp tick of the look that keeps the size
+// goes unseen.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    timespec modified{};
+
+    static FileStamp Of(const struct stat& st);
+    bool operator==(const FileStamp& o) const;
+};
 
 class OsFile {
 public:
@@ -17,13 +35,27 @@ public:
     OsFile& operator=(const OsFile&) = delete;
 
     // Reads up to count bytes at offset; returns the bytes delivered, fewer at the end
-    // of the file or on a read error.
+    // of the file or on a read error, none once the file is Changed.
     size_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
     // The current size of the file, or 0 when it cannot be asked.
     uint64_t Size() const;
     int Descriptor() const { return m_fd; }
+    // The file as the open found it.
+    const FileStamp& OpenedAs() const { return m_opened; }
+
+    // From now on the file reads only while it is still `seen`. Each read is followed by a
+    // look at the descriptor (a write in place shows there; a rename over the name leaves
+    // this file as it was), and the first that finds it otherwise delivers nothing, as does
+    // every read after it. Called before the file is shared.
+    void ReadOnlyWhile(const FileStamp& seen);
+    // True once the open or a read found the file no longer what ReadOnlyWhile named.
+    bool Changed() const { return m_changed.load(std::memory_order_relaxed); }
 
 private:
-    explicit OsFile(int fd) : m_fd(fd) {}
+    OsFile(int fd, const struct stat& st) : m_fd(fd), m_opened(FileStamp::Of(st)) {}
     int m_fd;
+    FileStamp m_opened;
+    bool m_guarded = false;
+    FileStamp m_seen;
+    mutable std::atomic<bool> m_changed{false};
 };

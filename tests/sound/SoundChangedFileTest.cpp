@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,9 +30,10 @@ class ChangedSound : public soundtest::WavDeviceTest {
 protected:
     void ReleasePlayers() override { effects.reset(); }
 
-    // The archive "sounds.grp" in the data folder holding `members` (index name, bytes),
-    // written by the game's own packer.
-    void WriteArchive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members)
+    // The archive "sounds.grp" in the data folder (or `to`) holding `members` (index name,
+    // bytes), written by the game's own packer.
+    void WriteArchive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members,
+                      const fs::path& to = {})
     {
         std::vector<GrpPackRecord> records;
         for (const auto& [name, bytes] : members) {
@@ -39,7 +43,29 @@ protected:
             records.push_back({name, uint32_t(bytes.size()), 0, loose});
         }
         std::string error;
-        ASSERT_TRUE(WriteGroupArchive(records, dir / "data" / "sounds.grp", error)) << error;
+        ASSERT_TRUE(WriteGroupArchive(records, to.empty() ? dir / "data" / "sounds.grp" : to, error)) << error;
+    }
+
+    // The same, written over the archive's own bytes (a copy tool writing in place) where the
+    // new archive is as long as the old. Written again until its time differs from `listed`
+    // (the archive's as the game listed it): a kernel with coarse timestamps may give a
+    // write within one tick the time it had.
+    void RewriteArchiveInPlace(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members,
+                               const timespec& listed)
+    {
+        const fs::path grp = dir / "data" / "sounds.grp";
+        WriteArchive(members, dir / "new.grp");
+        std::ifstream in(dir / "new.grp", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), fs::file_size(grp)) << "the new archive is as long as the old";
+        for (struct stat st{};;) {
+            std::fstream out(grp, std::ios::in | std::ios::out | std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+            out.close();
+            ASSERT_TRUE(out.good() && ::stat(grp.c_str(), &st) == 0) << "written in place";
+            if (st.st_mtim.tv_sec != listed.tv_sec || st.st_mtim.tv_nsec != listed.tv_nsec)
+                break;
+        }
     }
 
     // The rendered mix while the game plays the sound "sounds\t\fx.wav" as an effect or as a
@@ -69,17 +95,18 @@ protected:
 
 // The sound lies in a group archive (as shipped data or a modder's pack does); the archive is
 // rewritten or cut short after the game listed it, so the sound's bytes are no longer where
-// the listing says, and an archive's member cannot be looked at again on its own. Played as
-// an effect and as a static channel: one refusal through the signal, its line naming the
-// sound; the mix silent; the same archive left as it was plays the tone with no line.
+// the listing says (or other bytes stand there), and an archive's member cannot be looked at
+// again on its own. Played as an effect and as a static channel: one refusal through the
+// signal, its line naming the sound; the archive named in the log; the mix silent; the same
+// archive left as it was plays the tone with no line.
 TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilent)
 {
     const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav");
     const std::vector<uint8_t> filler(4096, 0x55);
+    struct stat listed{}; // the archive as the game listed it
     const struct {
         const char* what;
         std::function<void()> change; // after the game listed the archive; null: left as it was
-        bool cutInPlace = false;
     } rows[] = {
         {"left as it was", nullptr},
         {"rewritten without the sound (a modder's new pack)",
@@ -87,8 +114,10 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
         {"rewritten with the sound alone, cut short",
          [&] { WriteArchive({{"SOUNDS\\T\\FX.WAV", std::vector<uint8_t>(tone.begin(), tone.begin() + 600)}}); }},
         {"cut short in place (a copy broken off)",
-         [&] { fs::resize_file(dir / "data" / "sounds.grp", fs::file_size(dir / "data" / "sounds.grp") / 2); },
-         true},
+         [&] { fs::resize_file(dir / "data" / "sounds.grp", fs::file_size(dir / "data" / "sounds.grp") / 2); }},
+        // Another sound's bytes now stand where the listing puts this one's.
+        {"rewritten in place, the sound's range still inside",
+         [&] { RewriteArchiveInPlace({{"TEXT\\README.TXT", filler}, {"SOUNDS\\T\\GX.WAV", tone}}, listed.st_mtim); }},
     };
     for (bool asEffect : {true, false})
         for (const auto& r : rows) {
@@ -100,6 +129,7 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
             WriteArchive({{"TEXT\\README.TXT", filler}, {"SOUNDS\\T\\FX.WAV", tone}});
             BuildFileIndex((dir / "data").string());
             ASSERT_GE(FindFileIndexEntry("sounds\\t\\fx.wav"), 0) << what;
+            ASSERT_EQ(::stat((dir / "data" / "sounds.grp").c_str(), &listed), 0) << what;
             if (r.change)
                 r.change();
             platform::ScopedLogCapture log;
@@ -112,13 +142,16 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
                 continue;
             }
             ASSERT_EQ(lines.size(), 1u) << what << ": " << log.Text();
-            // A static channel's file is looked into where the listing says before it is read
-            // whole: in an archive rewritten over that place, what stands there now is named.
-            const std::string said = asEffect || r.cutInPlace
-                                         ? "Sound sounds\\t\\fx.wav: it changed since it was read and cannot be "
-                                           "read again: it cannot be played"
-                                         : "Sound sounds\\t\\fx.wav: a file of no sound kind the game knows";
+            // An effect's file is read whole; a static channel's is looked into first, and what
+            // reads nothing there is said as such.
+            const std::string said = asEffect ? "Sound sounds\\t\\fx.wav: it changed since it was read and cannot "
+                                                "be read again: it cannot be played"
+                                              : "Sound sounds\\t\\fx.wav: ";
             EXPECT_EQ(lines[0].substr(0, said.size()), said) << what;
+            // Nothing is read from an archive that is not the one listed, and the log names it.
+            const std::string archive = "Group archive " + (dir / "data" / "sounds.grp").string() +
+                                        " changed since the game listed it";
+            EXPECT_NE(log.Text().find(archive), std::string::npos) << what << ": " << log.Text();
             EXPECT_EQ(log.Text().find("missing"), std::string::npos) << what << ": " << log.Text();
             ASSERT_FALSE(out.empty()) << what << ": the mix was rendered";
             EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; }))
