@@ -1,4 +1,7 @@
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -6,6 +9,7 @@
 
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
+#include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 
 using namespace grptest;
@@ -244,6 +248,127 @@ TEST_F(GrpFileTest, FolderFindListsEachSubFolderOnce)
     EXPECT_EQ(all("nothing\\*"), (std::vector<std::string>{}));
     // Byte order puts "SCREENSHOT\\" before "SCREEN\\" (S sorts below the backslash).
     EXPECT_EQ(all("*"), (std::vector<std::string>{"SCREENSHOT", "SCREEN"}));
+}
+
+// An archive written by the game's own packer from (index name, bytes) pairs.
+void Pack(const fs::path& to, const fs::path& scratch, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    std::vector<GrpPackRecord> records;
+    for (const auto& [name, bytes] : members) {
+        const fs::path loose = scratch / std::to_string(records.size());
+        Put(loose, bytes);
+        records.push_back({name, uint32_t(bytes.size()), 1, loose});
+    }
+    std::string error;
+    ASSERT_TRUE(WriteGroupArchive(records, to, error)) << error;
+}
+
+// `bytes` written over the file's own (same inode), again until its modification time is no
+// longer `was`: a kernel with coarse timestamps may give a write within one tick the old time.
+void WriteOverUntilTimeMoves(const fs::path& p, const std::string& bytes, const timespec& was)
+{
+    for (struct stat st{};;) {
+        std::fstream out(p, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        ASSERT_TRUE(out.good() && ::stat(p.c_str(), &st) == 0) << "written in place";
+        if (st.st_mtim.tv_sec != was.tv_sec || st.st_mtim.tv_nsec != was.tv_nsec)
+            return;
+    }
+}
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The archive changes after the index listed it, so that B.TXT's byte range still lies inside
+// it (where the changed archive has another member's bytes, C.TXT's). A member is read only
+// from the archive the index listed: a handle opened after the change reads nothing, as from
+// an archive cut short, and so does one opened before it that reads on after a write in
+// place; the file a handle opened before a rename over the archive is read on, by it and by
+// handles of the member opened while it stays open. The archive is named once in the log. A
+// loose file written in place is read as it is now.
+TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
+{
+    const fs::path data = dir / "data", grp = data / "pack.grp";
+    const std::string a(12, 'a'), b = "bbbbbbbbbbbb", c = "cccccccccccc";
+    struct stat listed{};
+    const struct {
+        const char* change;
+        std::function<void()> make; // null: left as it was
+        const char* name;
+        std::string keptOpen;  // the rest that a handle opened before it (two bytes read) reads
+        std::string whileOpen; // what one opened after it, while that handle is open, reads
+        std::string after;     // what one opened after every handle was closed reads ("" nothing)
+        bool archiveNamed;
+    } cases[] = {
+        {"left as it was", nullptr, "b.txt", b.substr(2), b, b, false},
+        {"rewritten in place, as long, another member where B.TXT was",
+         [&] {
+             Pack(dir / "new.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
+             WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim);
+         },
+         "b.txt", "", "", "", true},
+        {"replaced by rename (the packer's own way)",
+         [&] { Pack(grp, dir / "src2", {{"A.TXT", a}, {"C.TXT", c}}); }, "b.txt", b.substr(2), b, "", true},
+        {"only its modification time changed",
+         [&] { SetModified(grp, int64_t(listed.st_mtim.tv_sec) + 1); }, "b.txt", "", "", "", true},
+        {"a loose file written in place, as long",
+         [&] {
+             struct stat st{};
+             ASSERT_EQ(::stat((data / "loose.txt").c_str(), &st), 0);
+             WriteOverUntilTimeMoves(data / "loose.txt", c, st.st_mtim);
+         },
+         "loose.txt", c.substr(2), c, c, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.change);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        Pack(grp, dir / "src", {{"A.TXT", a}, {"B.TXT", b}});
+        Put(data / "loose.txt", b);
+        BuildFileIndex(data.string());
+        ASSERT_EQ(::stat(grp.c_str(), &listed), 0);
+        ASSERT_EQ(Slurp(grp).size(), [&] {
+            Pack(dir / "same.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
+            return Slurp(dir / "same.grp").size();
+        }()) << "the changed archive is as long as the listed one";
+
+        platform::ScopedLogCapture log;
+        GrpFile* before = GrpOpen(k.name);
+        ASSERT_NE(before, nullptr);
+        char two[2];
+        ASSERT_EQ(GrpRead(two, before, 2), 2u);
+        if (k.make)
+            k.make();
+        const auto rest = [](GrpFile* f) {
+            std::string got(32, '#');
+            got.resize(f ? GrpRead(got.data(), f, uint32_t(got.size())) : 0);
+            return got;
+        };
+        GrpFile* whileOpen = GrpOpen(k.name);
+        ASSERT_NE(whileOpen, nullptr) << "the member is still found";
+        EXPECT_EQ(rest(before), k.keptOpen) << "opened before";
+        EXPECT_EQ(rest(whileOpen), k.whileOpen) << "opened while one opened before is open";
+        GrpClose(whileOpen);
+        GrpClose(before);
+        GrpFile* after = GrpOpen(k.name);
+        EXPECT_EQ(rest(after), k.after) << "opened after";
+        GrpClose(after);
+        std::string whole;
+        EXPECT_EQ(GrpReadWholeFile(k.name, whole), !k.after.empty());
+        EXPECT_EQ(whole, k.after);
+
+        const std::string line = "Group archive " + grp.string() + " changed since the game listed it";
+        const size_t at = log.Text().find(line);
+        EXPECT_EQ(at != std::string::npos, k.archiveNamed) << log.Text();
+        if (at != std::string::npos) {
+            EXPECT_EQ(log.Text().find(line, at + 1), std::string::npos) << "named once: " << log.Text();
+        }
+        FreeFileIndex();
+    }
 }
 
 } // namespace
