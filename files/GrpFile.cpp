@@ -62,7 +62,8 @@ GrpFile* OpenLocked(State& s, std::string_view name, std::string& changedLine)
         }
         if (e.archive != 0 && e.archive <= s.archivesSeen.size()) {
             file->ReadOnlyWhile(s.archivesSeen[e.archive - 1u].stamp);
-            if (file->Changed())
+            // A copy preloaded from it is still served.
+            if (file->Changed() && !e.memory)
                 changedLine = fileindex::ArchiveChangedLineLocked(s, n, e.generation);
         }
         e.osHandle = std::move(file);
@@ -131,6 +132,7 @@ GrpFile* GrpOpen(std::string_view name)
         platform::LogWarning(changedLine);
     return f;
 }
+
 GrpFile* GrpOpenStripped(std::string_view path)
 {
     std::string base = GetFileIndexBaseFolder();
