@@ -289,7 +289,8 @@ std::string Slurp(const fs::path& p)
 // an archive cut short, and so does one opened before it that reads on after a write in
 // place; the file a handle opened before a rename over the archive is read on, by it and by
 // handles of the member opened while it stays open. The archive is named once in the log. A
-// loose file written in place is read as it is now.
+// loose file written in place is read as it is now, and a member preloaded before the change
+// from its copy.
 TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
 {
     const fs::path data = dir / "data", grp = data / "pack.grp";
@@ -303,6 +304,7 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         std::string whileOpen; // what one opened after it, while that handle is open, reads
         std::string after;     // what one opened after every handle was closed reads ("" nothing)
         bool archiveNamed;
+        bool preloaded = false; // the member's copy read before the change
     } cases[] = {
         {"left as it was", nullptr, "b.txt", b.substr(2), b, b, false},
         {"rewritten in place, as long, another member where B.TXT was",
@@ -315,6 +317,12 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
          [&] { Pack(grp, dir / "src2", {{"A.TXT", a}, {"C.TXT", c}}); }, "b.txt", b.substr(2), b, "", true},
         {"only its modification time changed",
          [&] { SetModified(grp, int64_t(listed.st_mtim.tv_sec) + 1); }, "b.txt", "", "", "", true},
+        {"rewritten in place after the member was preloaded (its copy is served)",
+         [&] {
+             Pack(dir / "new.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
+             WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim);
+         },
+         "b.txt", b.substr(2), b, b, false, true},
         {"a loose file written in place, as long",
          [&] {
              struct stat st{};
@@ -331,6 +339,8 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         Put(data / "loose.txt", b);
         BuildFileIndex(data.string());
         ASSERT_EQ(::stat(grp.c_str(), &listed), 0);
+        if (k.preloaded)
+            GrpPreloadMatching(k.name);
         ASSERT_EQ(Slurp(grp).size(), [&] {
             Pack(dir / "same.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
             return Slurp(dir / "same.grp").size();
