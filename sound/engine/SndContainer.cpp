@@ -449,8 +449,15 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
     // A file of samples in a container the game reads is read as it plays: its chunks tell all
     // the probe needs, or what is wrong in them. The Ogg forms are read whole, and any other
     // kind is named from its first bytes.
+    // Bytes the listing promised that do not come: the file (or its archive) changed since.
+    const auto changed = [&] {
+        info.error = kChangedSinceRead;
+        return onDisk;
+    };
     uint8_t head[64] = {};
     const size_t n = onDisk->ReadAt(0, head, sizeof head);
+    if (n < std::min<uint64_t>(onDisk->Size(), sizeof head))
+        return changed();
     if (!(n >= 4 && IsId(head, "OggS"))) {
         std::shared_ptr<const SndLayout> layout = ReadSoundLayout(*onDisk);
         if (!layout) {
@@ -464,7 +471,7 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
     }
     std::vector<uint8_t> whole(size_t(onDisk->Size()));
     if (onDisk->ReadAt(0, whole.data(), whole.size()) != whole.size())
-        return nullptr;
+        return changed();
     const std::shared_ptr<SndBytes> inMemory = SndOwnedBytes(std::move(whole));
     info = SndProbeSound(inMemory->Memory(), size_t(inMemory->Size()));
     return inMemory;

@@ -76,8 +76,12 @@ std::shared_ptr<SndBytes> SndFileBytes(GrpFile* file);
 // A sound of the data files as the engine plays it (SndContainer.cpp): a WAV, Wave64, AIFF
 // or CAF file of samples is read as it plays (only its header now); an Ogg form is read
 // whole, and any other kind named from its first bytes. Null when the file cannot be
-// opened or read, else info says what it holds.
+// opened, else info says what it holds (a file that reads short of the size it was listed
+// with: kChangedSinceRead).
 std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo& info);
+// Why a sound whose file (or archive) changed under the game is not played.
+inline constexpr const char* kChangedSinceRead =
+    "it changed since it was read and cannot be read again: it cannot be played";
 
 // The probe (SndContainer.cpp): what the image holds.
 SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);

@@ -282,7 +282,7 @@ SndFileRead SndReadDataFile(const std::string& name, std::vector<uint8_t>& bytes
         platform::LogWarning("Sound " + name + ": changed since it was read: it is read again\n");
         return SndFileRead::Read;
     }
-    SndRefused("Sound " + name + ": it changed since it was read and cannot be read again: it cannot be played");
+    SndRefused("Sound " + name + ": " + kChangedSinceRead);
     return SndFileRead::Unreadable;
 }
 

@@ -142,12 +142,11 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
                 continue;
             }
             ASSERT_EQ(lines.size(), 1u) << what << ": " << log.Text();
-            // An effect's file is read whole; a static channel's is looked into first, and what
-            // reads nothing there is said as such.
-            const std::string said = asEffect ? "Sound sounds\\t\\fx.wav: it changed since it was read and cannot "
-                                                "be read again: it cannot be played"
-                                              : "Sound sounds\\t\\fx.wav: ";
-            EXPECT_EQ(lines[0].substr(0, said.size()), said) << what;
+            // An effect's file is read whole, a static channel's looked into first: either way
+            // the bytes the listing promised do not come, and that is what is said.
+            EXPECT_EQ(lines[0], "Sound sounds\\t\\fx.wav: it changed since it was read and cannot be read again: it "
+                                "cannot be played")
+                << what;
             // Nothing is read from an archive that is not the one listed, and the log names it.
             const std::string archive = "Group archive " + (dir / "data" / "sounds.grp").string() +
                                         " changed since the game listed it";
