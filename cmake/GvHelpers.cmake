@@ -162,9 +162,9 @@ endif()
 math(EXPR GV_TEST_RUN_LIMIT "${GV_TEST_PROCESS_TIMEOUT} - 60")
 # A ctest test of one case (PLAIN_EACH, PLAIN_APART, or a case a folder's own add_test runs by
 # naming the executable) runs under the runner too: ctest's limit on it is scripts/test's for a
-# test without one, now its own, and the runner's a minute below it (a test with a lower
-# TIMEOUT of its own lowers it further: GV_TEST_TIMEOUT, gv_runner_folder_end). The same run
-# limit holds a program's run (gv_program_test) without a TIMEOUT of its own.
+# test without one, now its own, and the runner's a minute below it. A test with a TIMEOUT of
+# its own tells the runner (GV_TEST_TIMEOUT, gv_runner_folder_end), which then ends 10 s before
+# it instead. The same holds a program's run (gv_program_test).
 set(GV_TEST_ONE_CASE_TIMEOUT 300)
 math(EXPR GV_TEST_ONE_CASE_RUN_LIMIT "${GV_TEST_ONE_CASE_TIMEOUT} - 60")
 set(GV_TEST_ONE_CASE_LIMIT ${GV_TEST_CASE_LIMIT})
@@ -240,7 +240,7 @@ function(gv_program_test)
   if(NOT name OR NOT command)
     message(FATAL_ERROR "gv_program_test: NAME <name> COMMAND <program> [arguments...]")
   endif()
-  add_test(NAME ${name} COMMAND ${GV_TEST_RUNNER} --program --run-limit=${GV_TEST_ONE_CASE_RUN_LIMIT} ${command})
+  add_test(NAME ${name} COMMAND ${GV_TEST_RUNNER} --program --default-run-limit=${GV_TEST_ONE_CASE_RUN_LIMIT} ${command})
   set_property(DIRECTORY APPEND PROPERTY GV_PROGRAM_TESTS ${name})
   gv_runner_at_folder_end()
 endfunction()
@@ -280,7 +280,7 @@ function(gv_test_suite name)
   # hang and what the process leaves running: CMake puts the "emulator" in front of a test
   # command that names the executable (add_test(... COMMAND <name> ...) in any folder) and of
   # each case gtest_discover_tests makes a test (CMake 3.29 on calls it the test launcher).
-  set(launcher ${GV_TEST_RUNNER} --case-limit=${GV_TEST_ONE_CASE_LIMIT} --run-limit=${GV_TEST_ONE_CASE_RUN_LIMIT})
+  set(launcher ${GV_TEST_RUNNER} --case-limit=${GV_TEST_ONE_CASE_LIMIT} --default-run-limit=${GV_TEST_ONE_CASE_RUN_LIMIT})
   if(CMAKE_VERSION VERSION_LESS 3.29)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   else()

@@ -571,7 +571,7 @@ int RunProgram(const std::vector<std::string>& args, const std::string& name, in
 
 int main(int argc, char** argv)
 {
-    int limit = 0, runLimit = 0;
+    int limit = 0, runLimit = 0, defaultRunLimit = 0;
     bool program = false;
     int first = 1;
     for (; first < argc; ++first) {
@@ -579,47 +579,60 @@ int main(int argc, char** argv)
             program = true;
             continue;
         }
-        const bool caseLimit = std::strncmp(argv[first], "--case-limit=", 13) == 0;
-        if (!caseLimit && std::strncmp(argv[first], "--run-limit=", 12) != 0)
+        int* target = nullptr;
+        const char* text = nullptr;
+        for (auto [option, value] : {std::pair{"--case-limit=", &limit}, std::pair{"--run-limit=", &runLimit},
+                                     std::pair{"--default-run-limit=", &defaultRunLimit}})
+            if (std::strncmp(argv[first], option, std::strlen(option)) == 0) {
+                target = value;
+                text = argv[first] + std::strlen(option);
+            }
+        if (!target)
             break;
-        const char* text = argv[first] + (caseLimit ? 13 : 12);
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
         if (end == text || *end || value < 0 || value > 86400) {
             std::fprintf(stderr, "gv_test_runner: %s is no count of seconds (0 to 86400)\n", argv[first]);
             return 2;
         }
-        (caseLimit ? limit : runLimit) = int(value);
+        *target = int(value);
     }
     if (first >= argc || std::strcmp(argv[first], "--help") == 0) {
         std::fprintf(first >= argc ? stderr : stdout,
-                     "usage: gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] <test executable> [arguments...]\n"
-                     "       gv_test_runner --program [--run-limit=SECONDS] <program> [arguments...]\n"
+                     "usage: gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] [--default-run-limit=SECONDS]\n"
+                     "                      <test executable> [arguments...]\n"
+                     "       gv_test_runner --program [--run-limit=SECONDS] [--default-run-limit=SECONDS]\n"
+                     "                      <program> [arguments...]\n"
                      "Runs a GoogleTest executable of the project; a case that ends the process, or that\n"
                      "has no end after the case limit (0, the default: no limit), is named and the cases\n"
                      "after it run in a new process. Past the run limit (0: none) the whole run ends, the\n"
-                     "case it was in named; GV_TEST_TIMEOUT (ctest's limit on the test) lowers the run\n"
-                     "limit to end before it. What a test process leaves running is named and ended.\n"
+                     "case it was in named. GV_TEST_TIMEOUT (ctest's limit on the test) ends the run 10 s\n"
+                     "before it: it lowers the run limit, and stands for the default run limit (which\n"
+                     "holds where ctest's limit is not told). What a test process leaves running is named\n"
+                     "and ended.\n"
                      "--program runs any other program (a script, the game) for its leftovers and the run\n"
                      "limit alone: its exit status is the runner's, unless it left something running or\n"
                      "hung (then 1); each such line begins \"gv_test_runner: \".\n");
         return first >= argc ? 2 : 0;
     }
-    // A test with a ctest limit of its own below the run limit it was given (a case a folder
-    // runs by its executable's name, a program's run) says so: the runner ends the run 10 s
-    // before it (for the kills and its lines), so it speaks first; a program's own limit
-    // (gv_play's, 20 s before ctest's) comes before the runner's.
+    // A test with a ctest limit of its own (a case a folder runs by its executable's name, a
+    // program's run) tells it: the runner ends the run 10 s before it (for the kills and its
+    // lines), so it speaks first, and a program's own limit (gv_play's, 20 s before ctest's)
+    // comes before the runner's. The default run limit is for a test whose limit is ctest's
+    // default.
+    int told = 0;
     if (const char* timeout = std::getenv("GV_TEST_TIMEOUT"); timeout && *timeout) {
         char* end = nullptr;
         const long value = std::strtol(timeout, &end, 10);
-        if (end != timeout && (*end == 0 || *end == '.') && value > 0 && value <= 86400) {
-            const int cap = int(std::max(1L, value - 10));
-            if (runLimit == 0 || cap < runLimit)
-                runLimit = cap;
-        } else {
+        if (end != timeout && (*end == 0 || *end == '.') && value > 0 && value <= 86400)
+            told = int(std::max(1L, value - 10));
+        else
             std::fprintf(stderr, "gv_test_runner: GV_TEST_TIMEOUT=%s is no count of seconds: left unused\n", timeout);
-        }
     }
+    if (told > 0 && (runLimit == 0 || told < runLimit))
+        runLimit = told;
+    else if (told == 0 && runLimit == 0)
+        runLimit = defaultRunLimit;
 #ifdef __linux__
     // What a case starts and leaves behind comes to the runner when its parent ends, not to
     // init: the runner finds it, names it and ends it.

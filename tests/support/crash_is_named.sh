@@ -149,9 +149,9 @@ run_limit)
     says "gv_crash_demo: 0 of 13 cases passed in 1 process; hung: Planted.Crash; not run: Planted.AfterTheCrash,"
     [ "$rc" = 1 ] || fail "the runner ended with $rc, not its own 1"
     helpers_gone
-    # ctest's own limit on the test, told the runner, lowers the run limit to end before it
-    # (10 s before 13 s).
-    runner_args=()
+    # ctest's own limit on the test, told the runner, stands for its default run limit, to end
+    # 10 s before it.
+    runner_args=(--default-run-limit=600)
     rm -f "$scratch/log.helper"
     run GV_DEMO_CRASH=hang GV_TEST_TIMEOUT=13 --
     says "gv_crash_demo: Planted.Crash hung: the run's limit of 3 s passed"
