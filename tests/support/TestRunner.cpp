@@ -836,8 +836,9 @@ int main(int argc, char** argv)
             for (auto& b : batches)
                 notRun.insert(notRun.end(), b.begin(), b.end());
             batches.clear();
-            std::printf("%s: the run's limit of %d s passed: the %zu cases left are not run\n", name.c_str(), runLimit,
-                        notRun.size() - before);
+            if (notRun.size() > before)
+                std::printf("%s: the run's limit of %d s passed: the %zu cases left are not run\n", name.c_str(),
+                            runLimit, notRun.size() - before);
             continue;
         }
         // A process that started no case (and whose dying suite is left out) would only die
