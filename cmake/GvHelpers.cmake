@@ -160,6 +160,90 @@ else()
   set(GV_TEST_PROCESS_TIMEOUT 1200)
 endif()
 math(EXPR GV_TEST_RUN_LIMIT "${GV_TEST_PROCESS_TIMEOUT} - 60")
+# A ctest test of one case (PLAIN_EACH, PLAIN_APART, or a case a folder's own add_test runs by
+# naming the executable) runs under the runner too: ctest's limit on it is scripts/test's for a
+# test without one, now its own, and the runner's a minute below it. A test with a TIMEOUT of
+# its own tells the runner (GV_TEST_TIMEOUT, gv_runner_folder_end), which then ends 10 s before
+# it instead. The same holds a program's run (gv_program_test).
+set(GV_TEST_ONE_CASE_TIMEOUT 300)
+math(EXPR GV_TEST_ONE_CASE_RUN_LIMIT "${GV_TEST_ONE_CASE_TIMEOUT} - 60")
+set(GV_TEST_ONE_CASE_LIMIT ${GV_TEST_CASE_LIMIT})
+if(GV_TEST_ONE_CASE_LIMIT GREATER GV_TEST_ONE_CASE_RUN_LIMIT)
+  set(GV_TEST_ONE_CASE_LIMIT ${GV_TEST_ONE_CASE_RUN_LIMIT})
+endif()
+# The runner's place is fixed (tests/support sets it), so that it can stand in a test command
+# that is made where no generator expression is read.
+set(GV_TEST_RUNNER ${PROJECT_BINARY_DIR}/tests/support/gv_test_runner)
+
+# gv_runner_folder_end(): run at the end of a folder that has tests under the runner (once:
+# gv_runner_at_folder_end). Each of its tests with a TIMEOUT tells the runner that limit
+# (GV_TEST_TIMEOUT), which it ends the run before: a test that runs a unit-test executable by
+# its name gets the runner in front (gv_test_suite) but keeps its own limit; tests that do not
+# run the runner ignore it. A program's run (gv_program_test) fails on the runner's word even
+# where its output is what passes it (PASS_REGULAR_EXPRESSION), set before or after.
+function(gv_runner_folder_end)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(timeout)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "GV_TEST_TIMEOUT=${timeout}")
+    endif()
+  endforeach()
+  get_property(programs DIRECTORY PROPERTY GV_PROGRAM_TESTS)
+  foreach(test IN LISTS programs)
+    set_property(TEST ${test} APPEND PROPERTY FAIL_REGULAR_EXPRESSION "gv_test_runner: ")
+  endforeach()
+endfunction()
+function(gv_runner_at_folder_end)
+  get_property(seen DIRECTORY PROPERTY GV_RUNNER_FOLDER_END)
+  if(NOT seen)
+    set_property(DIRECTORY PROPERTY GV_RUNNER_FOLDER_END ON)
+    cmake_language(DEFER CALL gv_runner_folder_end)
+  endif()
+endfunction()
+
+# gv_program_test(NAME <name> COMMAND <program> [arguments...] [add_test's other options]):
+# add_test for a test that runs the project's programs (the game, gv_play, a script that starts
+# them), under gv_test_runner --program: what the run leaves running (the game a script started
+# in the background, a helper of the game's) is named, ended and fails the test, and a run that
+# never ends is named before ctest's limit. A program named by its target is run from its file.
+# The arguments are taken one by one, so that a shell command's semicolons stay in it.
+function(gv_program_test)
+  set(name)
+  set(command)
+  set(at "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    set(arg "${ARGV${i}}")
+    if(at STREQUAL "" AND arg STREQUAL "NAME")
+      set(at name)
+      continue()
+    elseif(at STREQUAL "name")
+      set(name "${arg}")
+      set(at "")
+      continue()
+    elseif(at STREQUAL "" AND arg STREQUAL "COMMAND")
+      set(at program)
+      continue()
+    elseif(at STREQUAL "program")
+      if(TARGET "${arg}")
+        set(arg "$<TARGET_FILE:${arg}>")
+      endif()
+      set(at command)
+    endif()
+    if(arg STREQUAL "")
+      message(FATAL_ERROR "gv_program_test(${name}): an empty argument would be lost")
+    endif()
+    string(REPLACE ";" "\\;" arg "${arg}")
+    list(APPEND command "${arg}")
+  endforeach()
+  if(NOT name OR NOT command)
+    message(FATAL_ERROR "gv_program_test: NAME <name> COMMAND <program> [arguments...]")
+  endif()
+  add_test(NAME ${name} COMMAND ${GV_TEST_RUNNER} --program --default-run-limit=${GV_TEST_ONE_CASE_RUN_LIMIT} ${command})
+  set_property(DIRECTORY APPEND PROPERTY GV_PROGRAM_TESTS ${name})
+  gv_runner_at_folder_end()
+endfunction()
 
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
@@ -171,11 +255,12 @@ math(EXPR GV_TEST_RUN_LIMIT "${GV_TEST_PROCESS_TIMEOUT} - 60")
 # which run instead in m processes of each share (m times GV_TEST_SHARES gtest shards in all);
 # SANITIZE_FILTER then only leaves tests out. In the plain build the tests run in k processes
 # (1 when not given), but for the PLAIN_APART ones, each a ctest test of its own; PLAIN_EACH
-# makes every case a ctest test of its own. A process of several cases runs under
-# gv_test_runner (tests/support): a case that ends the process is named, and the cases it had
-# not reached run in a new process. The files are compiled in batches (unity build);
-# OWN_UNIT names files whose local helpers share a name with another file's and are compiled
-# on their own; EXCLUDE names files of the folder that are no part of the suite.
+# makes every case a ctest test of its own. Every test of the executable runs under
+# gv_test_runner (tests/support): a case that ends the process or hangs is named, and the cases
+# it had not reached run in a new process; what the process leaves running is named and ended.
+# The files are compiled in batches (unity build); OWN_UNIT names files whose local helpers
+# share a name with another file's and are compiled on their own; EXCLUDE names files of the
+# folder that are no part of the suite.
 function(gv_test_suite name)
   cmake_parse_arguments(ARG "PLAIN_EACH" "SANITIZE_SHARDS;SANITIZE_FILTER;ROTATE_FILTER;ROTATE_SHARDS;PLAIN_SHARDS;PLAIN_APART"
                         "DEPS;OWN_UNIT;EXCLUDE" ${ARGN})
@@ -191,6 +276,17 @@ function(gv_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # Every ctest test that runs the executable runs it under the runner, which names a crash, a
+  # hang and what the process leaves running: CMake puts the "emulator" in front of a test
+  # command that names the executable (add_test(... COMMAND <name> ...) in any folder) and of
+  # each case gtest_discover_tests makes a test (CMake 3.29 on calls it the test launcher).
+  set(launcher ${GV_TEST_RUNNER} --case-limit=${GV_TEST_ONE_CASE_LIMIT} --default-run-limit=${GV_TEST_ONE_CASE_RUN_LIMIT})
+  if(CMAKE_VERSION VERSION_LESS 3.29)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  else()
+    set_target_properties(${name} PROPERTIES TEST_LAUNCHER "${launcher}")
+  endif()
+  gv_runner_at_folder_end()
   # The linker keeps the first copy it meets of an inline function (a string's compare, a map's
   # find, a widget template), and the test files' own copies are unoptimised (-O0 below): as
   # the first inputs they served the libraries' calls too, a fifth of the time of a scene test
@@ -285,7 +381,7 @@ function(gv_test_suite name)
     endforeach()
   elseif(ARG_PLAIN_EACH)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+      PROPERTIES TIMEOUT ${GV_TEST_ONE_CASE_TIMEOUT} ENVIRONMENT "GV_BACKEND=headless")
   else()
     # The plain run runs an executable's tests in PLAIN_SHARDS processes too: a process of
     # its own for each case cost more than most cases (two thousand of them), and each game
@@ -298,7 +394,7 @@ function(gv_test_suite name)
     if(ARG_PLAIN_APART)
       set(filter "--gtest_filter=-${ARG_PLAIN_APART}")
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_PLAIN_APART}"
-        PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+        PROPERTIES TIMEOUT ${GV_TEST_ONE_CASE_TIMEOUT} ENVIRONMENT "GV_BACKEND=headless")
     endif()
     math(EXPR last "${ARG_PLAIN_SHARDS} - 1")
     foreach(shard RANGE ${last})

@@ -7,10 +7,16 @@
 // costs one case; a second case of the same suite that hangs gives up the suite's other cases
 // (a shared set-up that never ends). The executable records its planned cases and each case's
 // start and end in the file GV_TEST_RECORD names; the case limit counts from the record's last
-// event (0: no limit). The run limit holds the whole run, every process, under ctest's own.
+// event (0: no limit). The run limit holds the whole run, every process, under ctest's own;
+// GV_TEST_TIMEOUT (ctest's limit on the test, where the test sets one) lowers it to end the run
+// before ctest would.
 // What a test process leaves running when it ends (in its process group, or moved out of it:
-// the runner is a child subreaper) is named, ended, and fails the run.
+// the runner is a child subreaper) is named, ended, and fails the run; what is on its way out
+// (killed, exiting) is waited for to its end, and a helper told to quit has 10 s to end.
+// --program runs a program that is no unit-test executable (the game, gv_play, a script) for
+// its leftovers and the run limit alone, passing its exit status on.
 // Exit code: 0 when every case passed (or was skipped) and every process ended well, else 1.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,6 +30,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +160,8 @@ struct Leftover {
     pid_t pid = 0;
     long long startNs = -1; // on the boot clock
     std::string command;
+    pid_t pgrp = 0;
+    bool dying = false; // exiting, or a fatal signal is pending: on its way out
 };
 
 // How a process ended: its wait status, and whether the runner ended it for a hang.
@@ -167,6 +176,7 @@ struct Ending {
 struct ProcInfo {
     pid_t ppid = 0, pgrp = 0;
     char state = '?';
+    unsigned long long flags = 0;
     long long startTicks = -1;
 };
 
@@ -202,8 +212,45 @@ bool ReadProcStat(pid_t pid, ProcInfo& info)
     info.state = state;
     info.ppid = pid_t(fields[0]);
     info.pgrp = pid_t(fields[1]);
+    info.flags = static_cast<unsigned long long>(fields[5]);
     info.startTicks = fields[18];
     return true;
+}
+
+// A process on its way out: the kernel is ending it (PF_EXITING), or a signal that ends it is
+// pending (SIGKILL, or one it neither catches, blocks nor ignores whose default ends it), as
+// when the test killed a helper and ended before the helper did.
+bool Dying(pid_t pid, const ProcInfo& info)
+{
+    constexpr unsigned long long kExiting = 0x4;
+    if (info.flags & kExiting)
+        return true;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return true; // gone already
+    unsigned long long pending = 0, blocked = 0, ignored = 0, caught = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long mask = 0;
+        if (std::sscanf(line, "SigPnd: %llx", &mask) == 1 || std::sscanf(line, "ShdPnd: %llx", &mask) == 1)
+            pending |= mask;
+        else if (std::sscanf(line, "SigBlk: %llx", &mask) == 1)
+            blocked = mask;
+        else if (std::sscanf(line, "SigIgn: %llx", &mask) == 1)
+            ignored = mask;
+        else if (std::sscanf(line, "SigCgt: %llx", &mask) == 1)
+            caught = mask;
+    }
+    std::fclose(f);
+    auto bit = [](int sig) { return 1ULL << (sig - 1); };
+    if (pending & bit(SIGKILL))
+        return true;
+    // The signals whose default is to go on (or to stop) end nothing.
+    unsigned long long harmless = bit(SIGCHLD) | bit(SIGCONT) | bit(SIGSTOP) | bit(SIGTSTP) | bit(SIGTTIN) |
+                                  bit(SIGTTOU) | bit(SIGURG) | bit(SIGWINCH);
+    return (pending & ~blocked & ~ignored & ~caught & ~harmless & 0xffffffffULL) != 0;
 }
 
 std::string CommandOf(pid_t pid)
@@ -285,7 +332,8 @@ std::vector<Leftover> FindLeftovers(pid_t group)
             up = it->second.ppid;
         }
         if (ours)
-            found.push_back({pid, info.startTicks < 0 ? -1 : info.startTicks * (1000000000LL / ticks), CommandOf(pid)});
+            found.push_back({pid, info.startTicks < 0 ? -1 : info.startTicks * (1000000000LL / ticks), CommandOf(pid),
+                             info.pgrp, Dying(pid, info)});
     }
     return found;
 }
@@ -329,14 +377,15 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
         if (::getppid() != parent)
             ::_exit(127);
 #endif
-        ::setenv("GV_TEST_RECORD", record.c_str(), 1);
+        if (!record.empty())
+            ::setenv("GV_TEST_RECORD", record.c_str(), 1);
         if (rerun) {
             // The rerun names its cases, which are of this process's shard already.
             ::unsetenv("GTEST_FILTER");
             ::unsetenv("GTEST_TOTAL_SHARDS");
             ::unsetenv("GTEST_SHARD_INDEX");
         }
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         std::fprintf(stderr, "gv_test_runner: cannot run %s: %s\n", argv[0], std::strerror(errno));
         ::_exit(127);
     }
@@ -382,35 +431,46 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     // What the case started and left behind would hold ctest's output pipe open.
     if (ending.hung)
         ::kill(-pid, SIGKILL);
-    // What it left running gets a second to end by itself (a helper told to quit as the
-    // process ended); then it is named and ended.
-    std::vector<Leftover> left = FindLeftovers(pid);
-    for (int i = 0; i < 50 && !left.empty(); ++i) {
-        timespec pause{0, 20000000};
+    // What is alive as the test process has ended is left running, but for what is on its way
+    // out already (a helper the test killed, the group of a hung process the runner killed):
+    // that is waited for below, to its end. A helper that was told to quit and takes its time
+    // (Xvfb, which xvfb-run signals and does not wait for) has up to 10 s to end by itself: on
+    // a busy machine more than a moment, and only a program really left running pays for it.
+    auto leftRunning = [&]() {
+        std::vector<Leftover> found;
+        for (Leftover& l : FindLeftovers(pid))
+            if (!l.dying && !(ending.hung && l.pgrp == pid))
+                found.push_back(std::move(l));
+        return found;
+    };
+    std::vector<Leftover> left = leftRunning();
+    const auto grace = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    while (!left.empty() && std::chrono::steady_clock::now() < grace) {
+        timespec pause{0, 50000000};
         ::nanosleep(&pause, nullptr);
         ReapChildren(0, nullptr, nullptr);
-        left = FindLeftovers(pid);
+        left = leftRunning();
     }
     for (const Leftover& l : left)
         ::kill(l.pid, SIGKILL);
     ::kill(-pid, SIGKILL);
-    for (int i = 0; i < 250 && !left.empty(); ++i) {
+    // Ended and reaped (a hung case's helpers with them), not left to init as zombies: until
+    // nothing of the test's is left, or the run's limit passes (a process that never leaves
+    // the kernel). What a leftover started in the meantime goes too.
+    for (;;) {
         ReapChildren(0, nullptr, nullptr);
         const std::vector<Leftover> still = FindLeftovers(pid);
-        if (still.empty())
-            break;
-        for (const Leftover& l : still)
-            ::kill(l.pid, SIGKILL);
-        timespec pause{0, 20000000};
-        ::nanosleep(&pause, nullptr);
-    }
-    // Reaped here too, once killed (a hung case's helpers with it): not left to init as zombies.
-    for (int i = 0; i < 250; ++i) {
-        ReapChildren(0, nullptr, nullptr);
         siginfo_t info{};
         const bool noChildren = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
-        if (noChildren && ::kill(-pid, 0) != 0)
+        if (still.empty() && noChildren && ::kill(-pid, 0) != 0)
             break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "gv_test_runner: what the test process %d left does not end\n", int(pid));
+            break;
+        }
+        for (const Leftover& l : still)
+            if (!l.dying)
+                ::kill(l.pid, SIGKILL);
         timespec pause{0, 20000000};
         ::nanosleep(&pause, nullptr);
     }
@@ -463,34 +523,116 @@ std::string Join(const std::vector<std::string>& names)
     return s;
 }
 
+// --program: one run of a program that is no unit-test executable (a script, the game, gv_play),
+// for what it leaves running and the run's limit; its own exit status is passed on.
+int RunProgram(const std::vector<std::string>& args, const std::string& name, int runLimit,
+               std::chrono::steady_clock::time_point deadline)
+{
+    struct sigaction sa {};
+    sa.sa_handler = Forward;
+    ::sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        ::sigaction(sig, &sa, nullptr);
+    const Ending ending = RunOnce(args, "", false, 0, deadline);
+    if (ending.status == -1)
+        return 1;
+    bool bad = false;
+    for (const Leftover& l : ending.leftovers) {
+        std::printf("gv_test_runner: %s: left running as it ended: pid %d (%s); ended now\n", name.c_str(), int(l.pid),
+                    l.command.c_str());
+        bad = true;
+    }
+    if (ending.hung) {
+        std::printf("gv_test_runner: %s: hung: the run's limit of %d s passed; ended\n", name.c_str(), runLimit);
+        bad = true;
+    }
+    std::fflush(stdout);
+    int sig = g_stopSignal;
+    if (!sig && !ending.hung && WIFSIGNALED(ending.status))
+        sig = WTERMSIG(ending.status);
+    if (sig && !bad) {
+        // Ended as the program was (a crash, ctest's interrupt), for whoever reads the status;
+        // without a core of the runner's own.
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        ::signal(sig, SIG_DFL);
+        sigset_t one;
+        ::sigemptyset(&one);
+        ::sigaddset(&one, sig);
+        ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(sig);
+    }
+    if (bad || sig)
+        return 1;
+    return WEXITSTATUS(ending.status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int limit = 0, runLimit = 0;
+    int limit = 0, runLimit = 0, defaultRunLimit = 0;
+    bool program = false;
     int first = 1;
     for (; first < argc; ++first) {
-        const bool caseLimit = std::strncmp(argv[first], "--case-limit=", 13) == 0;
-        if (!caseLimit && std::strncmp(argv[first], "--run-limit=", 12) != 0)
+        if (std::strcmp(argv[first], "--program") == 0) {
+            program = true;
+            continue;
+        }
+        int* target = nullptr;
+        const char* text = nullptr;
+        for (auto [option, value] : {std::pair{"--case-limit=", &limit}, std::pair{"--run-limit=", &runLimit},
+                                     std::pair{"--default-run-limit=", &defaultRunLimit}})
+            if (std::strncmp(argv[first], option, std::strlen(option)) == 0) {
+                target = value;
+                text = argv[first] + std::strlen(option);
+            }
+        if (!target)
             break;
-        const char* text = argv[first] + (caseLimit ? 13 : 12);
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
         if (end == text || *end || value < 0 || value > 86400) {
             std::fprintf(stderr, "gv_test_runner: %s is no count of seconds (0 to 86400)\n", argv[first]);
             return 2;
         }
-        (caseLimit ? limit : runLimit) = int(value);
+        *target = int(value);
     }
     if (first >= argc || std::strcmp(argv[first], "--help") == 0) {
         std::fprintf(first >= argc ? stderr : stdout,
-                     "usage: gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] <test executable> [arguments...]\n"
+                     "usage: gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] [--default-run-limit=SECONDS]\n"
+                     "                      <test executable> [arguments...]\n"
+                     "       gv_test_runner --program [--run-limit=SECONDS] [--default-run-limit=SECONDS]\n"
+                     "                      <program> [arguments...]\n"
                      "Runs a GoogleTest executable of the project; a case that ends the process, or that\n"
                      "has no end after the case limit (0, the default: no limit), is named and the cases\n"
                      "after it run in a new process. Past the run limit (0: none) the whole run ends, the\n"
-                     "case it was in named. What a test process leaves running is named and ended.\n");
+                     "case it was in named. GV_TEST_TIMEOUT (ctest's limit on the test) ends the run 10 s\n"
+                     "before it: it lowers the run limit, and stands for the default run limit (which\n"
+                     "holds where ctest's limit is not told). What a test process leaves running is named\n"
+                     "and ended.\n"
+                     "--program runs any other program (a script, the game) for its leftovers and the run\n"
+                     "limit alone: its exit status is the runner's, unless it left something running or\n"
+                     "hung (then 1); each such line begins \"gv_test_runner: \".\n");
         return first >= argc ? 2 : 0;
     }
+    // A test with a ctest limit of its own (a case a folder runs by its executable's name, a
+    // program's run) tells it: the runner ends the run 10 s before it (for the kills and its
+    // lines), so it speaks first, and a program's own limit (gv_play's, 20 s before ctest's)
+    // comes before the runner's. The default run limit is for a test whose limit is ctest's
+    // default.
+    int told = 0;
+    if (const char* timeout = std::getenv("GV_TEST_TIMEOUT"); timeout && *timeout) {
+        char* end = nullptr;
+        const long value = std::strtol(timeout, &end, 10);
+        if (end != timeout && (*end == 0 || *end == '.') && value > 0 && value <= 86400)
+            told = int(std::max(1L, value - 10));
+        else
+            std::fprintf(stderr, "gv_test_runner: GV_TEST_TIMEOUT=%s is no count of seconds: left unused\n", timeout);
+    }
+    if (told > 0 && (runLimit == 0 || told < runLimit))
+        runLimit = told;
+    else if (told == 0 && runLimit == 0)
+        runLimit = defaultRunLimit;
 #ifdef __linux__
     // What a case starts and leaves behind comes to the runner when its parent ends, not to
     // init: the runner finds it, names it and ends it.
@@ -501,6 +643,8 @@ int main(int argc, char** argv)
     std::string exe = argv[first];
     std::string name = exe.substr(exe.rfind('/') == std::string::npos ? 0 : exe.rfind('/') + 1);
     std::vector<std::string> args(argv + first, argv + argc);
+    if (program)
+        return RunProgram(args, name, runLimit, deadline);
     // The reruns' arguments: the same but for the filter, which names their cases instead.
     std::vector<std::string> kept;
     for (auto& a : args)
@@ -692,8 +836,9 @@ int main(int argc, char** argv)
             for (auto& b : batches)
                 notRun.insert(notRun.end(), b.begin(), b.end());
             batches.clear();
-            std::printf("%s: the run's limit of %d s passed: the %zu cases left are not run\n", name.c_str(), runLimit,
-                        notRun.size() - before);
+            if (notRun.size() > before)
+                std::printf("%s: the run's limit of %d s passed: the %zu cases left are not run\n", name.c_str(),
+                            runLimit, notRun.size() - before);
             continue;
         }
         // A process that started no case (and whose dying suite is left out) would only die

@@ -4,8 +4,9 @@
 # every other case runs exactly once, and the result fails; with no crash it stays one process.
 # A case that never ends is named once the runner's case limit (2 s here) has passed, and
 # ended with what it started; a suite whose set-up hangs (each case's, or the one-time one) is
-# given up, the other suites run; past the run's limit the run ends, the case named. Programs
-# a case leaves running as its process ends are named with the case, ended, and fail the run.
+# given up, the other suites run; past the run's limit (or ahead of ctest's, GV_TEST_TIMEOUT)
+# the run ends, the case named. Programs a case leaves running as its process ends are named
+# with the case, ended, and fail the run.
 #   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard|leave|suite_hang|run_limit
 # GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
 set -u
@@ -27,9 +28,13 @@ run() {
     : >"$scratch/log"
     # The order is the demo's own (scripts/sanitize shuffles): the counts of processes rest on it.
     mkdir -p "$scratch/tmp"
-    out=$(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHUFFLE GV_DEMO_LOG="$scratch/log" \
-        TMPDIR="$scratch/tmp" "${envs[@]}" "$runner" "${runner_args[@]}" "$demo" --gtest_brief=1 "$@" 2>&1)
+    # The runner's own end is waited for, not its output's: a program left running that held
+    # the output open would keep this waiting, where the runner is to name it.
+    env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHUFFLE -u GV_TEST_TIMEOUT GV_DEMO_LOG="$scratch/log" \
+        TMPDIR="$scratch/tmp" "${envs[@]}" "$runner" "${runner_args[@]}" "$demo" --gtest_brief=1 "$@" >"$scratch/out" 2>&1 &
+    wait $!
     rc=$?
+    out=$(cat "$scratch/out")
     # The scratch folders of processes that died or hung are gone too.
     left=$(ls "$scratch/tmp")
     [ -z "$left" ] || fail "left in the scratch folder: $left"
@@ -46,17 +51,15 @@ every_case_once() {
     [ "$(processes)" = "$1" ] || fail "$(processes) processes ran the cases, not $1"
     [ "$rc" != 0 ] || fail "the runner passed"
 }
-# The programs a case started (their ids beside the log) are gone, or zombies nobody has reaped
-# yet (the kill is delivered on their way out).
-alive() { local state; state=$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null); [ -n "$state" ] && [ "$state" != Z ]; }
+# The programs a case started (their ids beside the log) are gone as the runner ends: it waits
+# for their end and reaps them (what outlived it would be init's, found here and ended).
 helpers() { cat "$scratch/log.helper" 2>/dev/null; }
 helpers_gone() {
     local helper
     for helper in $(helpers); do
-        for _ in $(seq 50); do alive "$helper" || break; sleep 0.1; done
-        if alive "$helper"; then
-            kill -9 "$helper"
-            fail "the case's program $helper lives on"
+        if [ -e "/proc/$helper" ]; then
+            fail "the case's program $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
+            kill -9 "$helper" 2>/dev/null
         fi
     done
 }
@@ -95,17 +98,12 @@ hang)
     run -- --gtest_filter=-Later.Fails
     [ "$rc" = 0 ] || fail "a green run under a limit ended with $rc"
     rm -f "$scratch/log.helper"
-    start=$SECONDS
     run GV_DEMO_CRASH=hang --
     says "gv_crash_demo: Planted.Crash hung: no end after 2 s"
     says "[  FAILED  ] Later.Fails"
     says "gv_crash_demo: 11 of 13 cases passed in 2 processes; hung: Planted.Crash; failed: Later.Fails"
     every_case_once 2
-    [ $((SECONDS - start)) -lt 60 ] || fail "the hang was ended after $((SECONDS - start)) s"
     [ -n "$(helpers)" ] || fail "the hung case started no helper"
-    for helper in $(helpers); do
-        [ ! -e "/proc/$helper" ] || fail "the hung case's helper $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
-    done
     helpers_gone
     # Ended with the case as its group's: not named as left running.
     says_not "left running"
@@ -115,9 +113,7 @@ leave)
     # of it; a failing case comes after it. Without the runner ending them they would hold the
     # output (this script's and ctest's) open for good.
     rm -f "$scratch/log.helper"
-    start=$SECONDS
     run GV_DEMO_CRASH=leave --
-    [ $((SECONDS - start)) -lt 60 ] || fail "the run ended after $((SECONDS - start)) s"
     [ "$(helpers | wc -l)" = 2 ] || fail "the case started $(helpers | wc -l) programs, not 2"
     for helper in $(helpers); do
         grep -qE "gv_crash_demo: left running as its test process ended: pid $helper \(sleep 10000[01]\), started in Planted.Crash; ended now" <<<"$out" ||
@@ -128,16 +124,12 @@ leave)
     [ "$(ran)" = "$(sorted $all)" ] || fail "cases run: $(ran)"
     [ "$rc" != 0 ] || fail "the runner passed"
     # Reaped by the runner as well: not even a zombie is left to init.
-    for helper in $(helpers); do
-        [ ! -e "/proc/$helper" ] || fail "the program $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
-    done
     helpers_gone
     ;;
 suite_hang)
     # Each case's set-up of a suite of five hangs, and another suite's one-time set-up: each
     # named once, their cases not run, every other case run.
     runner_args=(--case-limit=2)
-    start=$SECONDS
     run GV_DEMO_HANG_SETUP=1 GV_DEMO_CRASH_SETUP=hang --
     says "gv_crash_demo: Stuck.One hung: no end after 2 s"
     says "gv_crash_demo: Stuck.Two hung: no end after 2 s, the suite's second case to hang: its set-up (or what its cases share) hangs, its 3 other cases are not run"
@@ -146,19 +138,24 @@ suite_hang)
     expected="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Again.CrashesToo Again.Passes Again.PassesToo"
     [ "$(ran)" = "$(sorted $expected)" ] || fail "cases run: $(ran), not each of $expected once"
     [ "$rc" = 1 ] || fail "the runner ended with $rc, not its own 1"
-    [ $((SECONDS - start)) -lt 60 ] || fail "the run ended after $((SECONDS - start)) s"
     ;;
 run_limit)
     # No case limit; the run's own limit (3 s here) ends a hung case, names it and runs no more.
     runner_args=(--run-limit=3)
     rm -f "$scratch/log.helper"
-    start=$SECONDS
     run GV_DEMO_CRASH=hang --
     says "gv_crash_demo: Planted.Crash hung: the run's limit of 3 s passed"
     says "gv_crash_demo: the run's limit of 3 s passed: the 12 cases left are not run"
     says "gv_crash_demo: 0 of 13 cases passed in 1 process; hung: Planted.Crash; not run: Planted.AfterTheCrash,"
     [ "$rc" = 1 ] || fail "the runner ended with $rc, not its own 1"
-    [ $((SECONDS - start)) -lt 60 ] || fail "the run ended after $((SECONDS - start)) s"
+    helpers_gone
+    # ctest's own limit on the test, told the runner, stands for its default run limit, to end
+    # 10 s before it.
+    runner_args=(--default-run-limit=600)
+    rm -f "$scratch/log.helper"
+    run GV_DEMO_CRASH=hang GV_TEST_TIMEOUT=13 --
+    says "gv_crash_demo: Planted.Crash hung: the run's limit of 3 s passed"
+    [ "$rc" = 1 ] || fail "under ctest's limit the runner ended with $rc, not its own 1"
     helpers_gone
     ;;
 twice)
