@@ -271,9 +271,13 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
             break;
         }
         uint64_t said = load(at + f.idBytes);
-        // An RF64's data size is its ds64 chunk's (the first chunk) where the chunk's own is -1.
-        if (is(0, "RF64") && is(at, "data") && said == 0xFFFFFFFF && is(12, "ds64") && n >= 36)
-            said = uint64_t(LoadLE32(d + 28)) | uint64_t(LoadLE32(d + 32)) << 32;
+        // An RF64's data size is its ds64 chunk's (the first chunk) where that gives one, or
+        // where the chunk's own is -1.
+        if (is(0, "RF64") && is(at, "data") && is(12, "ds64") && n >= 36 && LoadLE32(d + 16) >= 16) {
+            const uint64_t ds64 = uint64_t(LoadLE32(d + 28)) | uint64_t(LoadLE32(d + 32)) << 32;
+            if (said == 0xFFFFFFFF || ds64 != 0)
+                said = ds64;
+        }
         if (w64)
             said = said < chunkHead ? ~uint64_t(0) : said - chunkHead; // open: to the end
         const uint64_t left = n - at - chunkHead;
@@ -301,7 +305,15 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
             break;
         }
         const uint64_t padded = said + (f.align - said % f.align) % f.align;
-        const size_t next = size_t(at + chunkHead + std::min(padded, left));
+        size_t next = size_t(at + chunkHead + std::min(padded, left));
+        // A RIFF chunk of odd size whose writer left out the pad byte: the next id begins where
+        // it ends (four printable bytes there, and not one byte on), as the game reads on.
+        const auto printable = [&](size_t p) {
+            return std::all_of(d + p, d + p + 4, [](uint8_t b) { return b >= 0x20 && b <= 0x7E; });
+        };
+        if (keep == kWav && !w64 && !samples && (said & 1) && at + chunkHead + said + 5 <= n &&
+            printable(size_t(at + chunkHead + said)) && !printable(size_t(at + chunkHead + said + 1)))
+            next = size_t(at + chunkHead + said);
         if (first) {
             kept[which] = true;
             out.insert(out.end(), d + at, d + next);
@@ -447,6 +459,24 @@ inline std::string Compare(const Reading& game, const Reading& library, bool dam
 // and names the input; it judges no reading.
 constexpr int kLibraryWallSeconds = 20;
 
+// Whether a reader past its wall-clock limit is still running or waiting for a core: on a
+// busy machine it is starved, not stuck, and its CPU-time limit ends it if it loops. Only one
+// that sleeps or is stopped past the limit is hung, so no verdict rests on the machine's load.
+inline bool StillRunnable(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    char stat[512] = {};
+    const size_t n = std::fread(stat, 1, sizeof stat - 1, f);
+    std::fclose(f);
+    // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
+    const char* close = std::strrchr(stat, ')');
+    return n > 0 && close && close[1] == ' ' && close[2] == 'R';
+}
+
 // libsndfile's own reading of the whole input, in a child with little CPU time (the
 // library's walk of some damaged files never returns). Not read: "refused" with the reason.
 // `*hung` is set when the wall-clock limit had to end the child.
@@ -495,6 +525,10 @@ inline Reading LibraryReadingInChild(const uint8_t* data, size_t size, bool* hun
             gettimeofday(&now, nullptr);
             const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_usec - start.tv_usec) / 1000;
             const long left = kLibraryWallSeconds * 1000L - spent;
+            if (left <= 0 && StillRunnable(pid)) {
+                start = now;
+                continue;
+            }
             if (left <= 0) {
                 timedOut = true;
                 break;
