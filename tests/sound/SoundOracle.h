@@ -229,10 +229,10 @@ inline ToneFit FitTone(const Reading& r, int ch, double hz, size_t from, size_t 
 // description (with CAF's first channel layout, WAV's first fact and RF64's ds64) and its first
 // sample chunk (an empty one followed by another passed over), walked by the chunks' own sizes
 // as the game walks them. One of these whose size runs past the end, or a sample chunk whose
-// size was left open, is kept with all that follows; another chunk running past the end is
-// left out with all that follows. Empty for no chunked container, or when nothing would be
-// left out.
-inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
+// size was left open, is kept with all that follows (with `stateOpenSize`, a sample chunk's
+// size then stated as that); another chunk running past the end is left out with all that
+// follows. Empty for no chunked container, or when nothing would be left out or stated.
+inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n, bool stateOpenSize = false)
 {
     struct Form {
         size_t head, idBytes, sizeBytes, align;
@@ -264,7 +264,7 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
     };
     const size_t chunkHead = f.idBytes + f.sizeBytes;
     std::vector<uint8_t> out(d, d + std::min(n, f.head));
-    bool kept[4] = {}, dropped = false;
+    bool kept[4] = {}, dropped = false, stated = false;
     for (size_t at = f.head; at < n;) {
         if (at + chunkHead > n) {
             out.insert(out.end(), d + at, d + n);
@@ -300,8 +300,31 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
             break;
         }
         if (open) {
-            // What follows is this chunk's, as far as any reader can tell.
+            // What follows is this chunk's, as far as any reader can tell. A sample chunk's
+            // size is stated as all of it: the bytes the game reads its samples from, wherever
+            // it judges they begin and end in them, and where libsndfile's own walk would take
+            // damaged bytes there for a chunk and step over them.
+            const size_t headAt = out.size();
             out.insert(out.end(), d + at, d + n);
+            if (!stateOpenSize)
+                break;
+            const auto put = [&](size_t to, size_t bytes, bool big, uint64_t v) {
+                for (size_t i = 0; i < bytes; ++i)
+                    out[to + (big ? bytes - 1 - i : i)] = uint8_t(v >> (8 * i));
+            };
+            if (samples && w64) {
+                put(headAt + 16, 8, false, left + chunkHead);
+                stated = true;
+            } else if (samples && is(0, "RF64")) {
+                if (is(12, "ds64") && LoadLE32(d + 16) >= 16 && out.size() >= 36) {
+                    put(headAt + 4, 4, false, 0xFFFFFFFF);
+                    put(28, 8, false, left);
+                    stated = true;
+                }
+            } else if (samples && (f.sizeBytes == 8 || left <= 0xFFFFFFFF)) {
+                put(headAt + f.idBytes, f.sizeBytes, f.big, left);
+                stated = true;
+            }
             break;
         }
         const uint64_t padded = said + (f.align - said % f.align) % f.align;
@@ -322,7 +345,7 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
         }
         at = next;
     }
-    if (!dropped)
+    if (!dropped && !stated)
         return {};
     // The container's own size, where it has one, told again.
     if (w64)
@@ -430,13 +453,13 @@ inline std::string CompareReadings(const Reading& game, const Reading& library, 
     return {};
 }
 
-// The comparison with every rule: CompareReadings, and one more for a difference left. The
+// The comparison with every rule: CompareReadings, and two more for a difference left. The
 // game plays the first format description and the first sample chunk and hands libsndfile
 // those alone, so nothing else in the file (a second data or SSND chunk, a second COMM, chunks
 // of markers, lists or junk, damaged or not) changes its reading, where libsndfile's own walk
 // of the file may take a later chunk or lose its way in one. Rule: a difference that goes
 // away when the library reads the input with only the chunks the game reads
-// (FirstChunksOnly, read by `libraryOfFirstChunks`) is one of those chunks' making.
+// (FirstChunksOnly, read by `libraryOf`) is one of those chunks' making.
 inline std::string Compare(const Reading& game, const Reading& library, bool damaged,
                            const std::function<Reading(const std::vector<uint8_t>&)>& libraryOf,
                            const uint8_t* data, size_t size)
@@ -445,10 +468,23 @@ inline std::string Compare(const Reading& game, const Reading& library, bool dam
     if (differs.empty() || !libraryOf)
         return differs;
     const std::vector<uint8_t> first = FirstChunksOnly(data, size);
-    if (first.empty())
+    if (!first.empty()) {
+        const Reading alone = libraryOf(first);
+        if (alone.read && CompareReadings(game, alone, damaged).empty())
+            return {};
+    }
+    // Rule: samples whose size the header left open are the game's to find in the bytes behind
+    // that header (a chunk by its id and size, a copy of the header, the first bytes that are
+    // no chunk), where libsndfile takes any bytes there for a chunk and steps over them. The
+    // difference goes away when the library reads all those bytes as the samples of the first
+    // chunks alone: the game's samples are then a run of them.
+    if (!game.sizeOpen)
         return differs;
-    const Reading alone = libraryOf(first);
-    if (alone.read && CompareReadings(game, alone, damaged).empty())
+    const std::vector<uint8_t> stated = FirstChunksOnly(data, size, true);
+    if (stated.empty() || stated == first)
+        return differs;
+    const Reading all = libraryOf(stated);
+    if (all.read && CompareReadings(game, all, damaged).empty())
         return {};
     return differs;
 }
