@@ -114,9 +114,12 @@ inline Reading GameReading(const uint8_t* data, size_t size)
         r.compared = size_t(info.bytes / 65 * 320);
         r.blockFrames = 320;
     }
-    // AIFF-C's ima4 packets (a WAV's IMA ADPCM states its own below).
-    if (info.encoding == "IMA ADPCM")
+    // AIFF-C's and CAF's ima4 packets of 34 bytes a channel (a WAV's IMA ADPCM states its own
+    // below).
+    if (info.encoding == "IMA ADPCM" && info.channels > 0) {
         r.blockFrames = 64;
+        r.compared = size_t(info.bytes / (34 * size_t(info.channels)) * 64);
+    }
     r.chained = info.links > 1;
     r.vorbisfile = info.form != SndForm::Libsndfile;
     if (info.opened && info.opened->layout)
@@ -422,10 +425,6 @@ inline std::string CompareReadings(const Reading& game, const Reading& library, 
             return {};
         return "the game refuses what the library reads";
     }
-    // Rule: the first format description is played where the library takes the last: the
-    // game says so in its line.
-    if (game.note.find("its second ") != std::string::npos)
-        return {};
     // Rule: samples whose size the header left open (or gave past the file's end) end where
     // each reader judges: the game stops at a chunk it knows by its id and size behind them and
     // steps over one in front of them (and says so), where libsndfile reads such chunks' bytes
@@ -453,17 +452,30 @@ inline std::string CompareReadings(const Reading& game, const Reading& library, 
     return {};
 }
 
-// The comparison with every rule: CompareReadings, and two more for a difference left. The
+// The comparison with every rule: CompareReadings, and those below for a difference left. The
 // game plays the first format description and the first sample chunk and hands libsndfile
-// those alone, so nothing else in the file (a second data or SSND chunk, a second COMM, chunks
-// of markers, lists or junk, damaged or not) changes its reading, where libsndfile's own walk
-// of the file may take a later chunk or lose its way in one. Rule: a difference that goes
+// those alone, so nothing else in the file (a second data or SSND chunk, a second fmt, COMM or
+// desc, which the game names in its line, chunks of markers, lists or junk, damaged or not)
+// changes its reading, where libsndfile's own walk of the file may take a later chunk or lose
+// its way in one. Rule: a difference that goes
 // away when the library reads the input with only the chunks the game reads
 // (FirstChunksOnly, read by `libraryOf`) is one of those chunks' making.
 inline std::string Compare(const Reading& game, const Reading& library, bool damaged,
                            const std::function<Reading(const std::vector<uint8_t>&)>& libraryOf,
                            const uint8_t* data, size_t size)
 {
+    // Rule: where the game names a later description it does not play ("its second fmt chunk
+    // gives another format: the first is played"), libsndfile reads the whole file by the last
+    // one: the samples are not compared, but the game plays at the rate and channels the
+    // first chunks alone give the library, so that a game playing the later description fails.
+    if (game.read && game.note.find("its second ") != std::string::npos) {
+        const std::vector<uint8_t> first = libraryOf ? FirstChunksOnly(data, size) : std::vector<uint8_t>();
+        const Reading alone = first.empty() ? library : libraryOf(first);
+        if (alone.read && (alone.rate != game.rate || alone.channels != game.channels))
+            return "the game plays " + Describe(game) + " where the first description gives " +
+                   std::to_string(alone.channels) + " channels at " + std::to_string(alone.rate) + " Hz";
+        return {};
+    }
     const std::string differs = CompareReadings(game, library, damaged);
     if (differs.empty() || !libraryOf)
         return differs;
