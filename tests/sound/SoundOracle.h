@@ -296,7 +296,9 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n, bool sta
             at += chunkHead;
             continue;
         }
-        const bool open = said > left || (samples && said == 0 && !w64);
+        // A sample chunk of no bytes with more of the file behind it leaves its size open, in
+        // Wave64 too (the game reads on from it).
+        const bool open = said > left || (samples && said == 0 && left > 0);
         const bool first = which >= 0 && !kept[which];
         if (open && !first) {
             dropped = true; // and all that follows, which the game reads no more of
