@@ -266,7 +266,9 @@ WavLayout ReadWavLayout(SndBytes& bytes)
             w.data = true;
             w.dataAt = body;
             uint64_t n = said;
-            if (rf64 && said == 0xFFFFFFFF)
+            // An RF64's data size is its ds64's: the chunk's own field is a placeholder (-1 as
+            // written, but any value there is read past, as libsndfile and ffmpeg read it).
+            if (rf64 && (said == 0xFFFFFFFF || (ds64 && ds64Data != 0)))
                 n = ds64 ? ds64Data : 0;
             if (n == 0 && left == 0) {
                 w.dataBytes = 0; // an empty sound: nothing follows its header

@@ -393,6 +393,28 @@ inline std::vector<OtherContainer> OtherContainers()
     const std::vector<uint8_t> secondData = Chunk("data", noise);
     wavTwoData.insert(wavTwoData.end(), secondData.begin(), secondData.end());
     PutU32(wavTwoData, 4, uint32_t(wavTwoData.size() - 8));
+    // An RF64 whose data chunk's own size field (a placeholder there) counts a tenth of a second
+    // of noise after the samples its ds64 gives: libsndfile and ffmpeg play the ds64's.
+    std::vector<uint8_t> rf64OwnSize;
+    {
+        const std::vector<uint8_t> tone = CorpusFile("tone1k_22050_mono.wav");
+        const std::vector<uint8_t> samples(tone.begin() + 44, tone.end());
+        std::vector<uint8_t> after(4410);
+        for (uint8_t& b : after) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t(seed >> 16);
+        }
+        std::vector<uint8_t> ds64(28, 0);
+        rf64OwnSize = {'R', 'F', '6', '4', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E'};
+        for (const auto& c : {Chunk("ds64", ds64), Chunk("fmt ", std::vector<uint8_t>(tone.begin() + 20, tone.begin() + 36)),
+                              Chunk("data", samples)})
+            rf64OwnSize.insert(rf64OwnSize.end(), c.begin(), c.end());
+        rf64OwnSize.insert(rf64OwnSize.end(), after.begin(), after.end());
+        le64(rf64OwnSize, 20, rf64OwnSize.size() - 8);
+        le64(rf64OwnSize, 28, samples.size());
+        le64(rf64OwnSize, 36, samples.size() / 2);
+        PutU32(rf64OwnSize, 76, uint32_t(samples.size() + after.size()));
+    }
     std::vector<uint8_t> aiffCommsSsnds = aiff;
     {
         std::vector<uint8_t> comm = {'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 2, 0, 0, 0x08, 0x9D, 0, 8, 0x40, 0x0B, 0xFA};
@@ -478,6 +500,7 @@ inline std::vector<OtherContainer> OtherContainers()
          "after it are played"},
         {"a WAV with a second data chunk of noise", wavTwoData,
          "it has a second data chunk: the samples of the first are played"},
+        {"an RF64 whose data chunk's own size counts noise past the size its ds64 gives", rf64OwnSize, ""},
         {"an AIFF with two more COMMs of 2 channels, 8 bits, 8000 Hz, each before an SSND of noise", aiffCommsSsnds,
          "its second COMM chunk gives another format: the first is played; it has a second SSND chunk: the samples of "
          "the first are played"},

@@ -114,9 +114,12 @@ inline Reading GameReading(const uint8_t* data, size_t size)
         r.compared = size_t(info.bytes / 65 * 320);
         r.blockFrames = 320;
     }
-    // AIFF-C's ima4 packets (a WAV's IMA ADPCM states its own below).
-    if (info.encoding == "IMA ADPCM")
+    // AIFF-C's and CAF's ima4 packets of 34 bytes a channel (a WAV's IMA ADPCM states its own
+    // below).
+    if (info.encoding == "IMA ADPCM" && info.channels > 0) {
         r.blockFrames = 64;
+        r.compared = size_t(info.bytes / (34 * size_t(info.channels)) * 64);
+    }
     r.chained = info.links > 1;
     r.vorbisfile = info.form != SndForm::Libsndfile;
     if (info.opened && info.opened->layout)
@@ -229,10 +232,10 @@ inline ToneFit FitTone(const Reading& r, int ch, double hz, size_t from, size_t 
 // description (with CAF's first channel layout, WAV's first fact and RF64's ds64) and its first
 // sample chunk (an empty one followed by another passed over), walked by the chunks' own sizes
 // as the game walks them. One of these whose size runs past the end, or a sample chunk whose
-// size was left open, is kept with all that follows; another chunk running past the end is
-// left out with all that follows. Empty for no chunked container, or when nothing would be
-// left out.
-inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
+// size was left open, is kept with all that follows (with `stateOpenSize`, a sample chunk's
+// size then stated as that); another chunk running past the end is left out with all that
+// follows. Empty for no chunked container, or when nothing would be left out or stated.
+inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n, bool stateOpenSize = false)
 {
     struct Form {
         size_t head, idBytes, sizeBytes, align;
@@ -264,16 +267,20 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
     };
     const size_t chunkHead = f.idBytes + f.sizeBytes;
     std::vector<uint8_t> out(d, d + std::min(n, f.head));
-    bool kept[4] = {}, dropped = false;
+    bool kept[4] = {}, dropped = false, stated = false;
     for (size_t at = f.head; at < n;) {
         if (at + chunkHead > n) {
             out.insert(out.end(), d + at, d + n);
             break;
         }
         uint64_t said = load(at + f.idBytes);
-        // An RF64's data size is its ds64 chunk's (the first chunk) where the chunk's own is -1.
-        if (is(0, "RF64") && is(at, "data") && said == 0xFFFFFFFF && is(12, "ds64") && n >= 36)
-            said = uint64_t(LoadLE32(d + 28)) | uint64_t(LoadLE32(d + 32)) << 32;
+        // An RF64's data size is its ds64 chunk's (the first chunk) where that gives one, or
+        // where the chunk's own is -1.
+        if (is(0, "RF64") && is(at, "data") && is(12, "ds64") && n >= 36 && LoadLE32(d + 16) >= 16) {
+            const uint64_t ds64 = uint64_t(LoadLE32(d + 28)) | uint64_t(LoadLE32(d + 32)) << 32;
+            if (said == 0xFFFFFFFF || ds64 != 0)
+                said = ds64;
+        }
         if (w64)
             said = said < chunkHead ? ~uint64_t(0) : said - chunkHead; // open: to the end
         const uint64_t left = n - at - chunkHead;
@@ -289,19 +296,52 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
             at += chunkHead;
             continue;
         }
-        const bool open = said > left || (samples && said == 0 && !w64);
+        // A sample chunk of no bytes with more of the file behind it leaves its size open, in
+        // Wave64 too (the game reads on from it).
+        const bool open = said > left || (samples && said == 0 && left > 0);
         const bool first = which >= 0 && !kept[which];
         if (open && !first) {
             dropped = true; // and all that follows, which the game reads no more of
             break;
         }
         if (open) {
-            // What follows is this chunk's, as far as any reader can tell.
+            // What follows is this chunk's, as far as any reader can tell. A sample chunk's
+            // size is stated as all of it: the bytes the game reads its samples from, wherever
+            // it judges they begin and end in them, and where libsndfile's own walk would take
+            // damaged bytes there for a chunk and step over them.
+            const size_t headAt = out.size();
             out.insert(out.end(), d + at, d + n);
+            if (!stateOpenSize)
+                break;
+            const auto put = [&](size_t to, size_t bytes, bool big, uint64_t v) {
+                for (size_t i = 0; i < bytes; ++i)
+                    out[to + (big ? bytes - 1 - i : i)] = uint8_t(v >> (8 * i));
+            };
+            if (samples && w64) {
+                put(headAt + 16, 8, false, left + chunkHead);
+                stated = true;
+            } else if (samples && is(0, "RF64")) {
+                if (is(12, "ds64") && LoadLE32(d + 16) >= 16 && out.size() >= 36) {
+                    put(headAt + 4, 4, false, 0xFFFFFFFF);
+                    put(28, 8, false, left);
+                    stated = true;
+                }
+            } else if (samples && (f.sizeBytes == 8 || left <= 0xFFFFFFFF)) {
+                put(headAt + f.idBytes, f.sizeBytes, f.big, left);
+                stated = true;
+            }
             break;
         }
         const uint64_t padded = said + (f.align - said % f.align) % f.align;
-        const size_t next = size_t(at + chunkHead + std::min(padded, left));
+        size_t next = size_t(at + chunkHead + std::min(padded, left));
+        // A RIFF chunk of odd size whose writer left out the pad byte: the next id begins where
+        // it ends (four printable bytes there, and not one byte on), as the game reads on.
+        const auto printable = [&](size_t p) {
+            return std::all_of(d + p, d + p + 4, [](uint8_t b) { return b >= 0x20 && b <= 0x7E; });
+        };
+        if (keep == kWav && !w64 && !samples && (said & 1) && at + chunkHead + said + 5 <= n &&
+            printable(size_t(at + chunkHead + said)) && !printable(size_t(at + chunkHead + said + 1)))
+            next = size_t(at + chunkHead + said);
         if (first) {
             kept[which] = true;
             out.insert(out.end(), d + at, d + next);
@@ -310,7 +350,7 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
         }
         at = next;
     }
-    if (!dropped)
+    if (!dropped && !stated)
         return {};
     // The container's own size, where it has one, told again.
     if (w64)
@@ -387,10 +427,6 @@ inline std::string CompareReadings(const Reading& game, const Reading& library, 
             return {};
         return "the game refuses what the library reads";
     }
-    // Rule: the first format description is played where the library takes the last: the
-    // game says so in its line.
-    if (game.note.find("its second ") != std::string::npos)
-        return {};
     // Rule: samples whose size the header left open (or gave past the file's end) end where
     // each reader judges: the game stops at a chunk it knows by its id and size behind them and
     // steps over one in front of them (and says so), where libsndfile reads such chunks' bytes
@@ -418,25 +454,51 @@ inline std::string CompareReadings(const Reading& game, const Reading& library, 
     return {};
 }
 
-// The comparison with every rule: CompareReadings, and one more for a difference left. The
+// The comparison with every rule: CompareReadings, and those below for a difference left. The
 // game plays the first format description and the first sample chunk and hands libsndfile
-// those alone, so nothing else in the file (a second data or SSND chunk, a second COMM, chunks
-// of markers, lists or junk, damaged or not) changes its reading, where libsndfile's own walk
-// of the file may take a later chunk or lose its way in one. Rule: a difference that goes
+// those alone, so nothing else in the file (a second data or SSND chunk, a second fmt, COMM or
+// desc, which the game names in its line, chunks of markers, lists or junk, damaged or not)
+// changes its reading, where libsndfile's own walk of the file may take a later chunk or lose
+// its way in one. Rule: a difference that goes
 // away when the library reads the input with only the chunks the game reads
-// (FirstChunksOnly, read by `libraryOfFirstChunks`) is one of those chunks' making.
+// (FirstChunksOnly, read by `libraryOf`) is one of those chunks' making.
 inline std::string Compare(const Reading& game, const Reading& library, bool damaged,
                            const std::function<Reading(const std::vector<uint8_t>&)>& libraryOf,
                            const uint8_t* data, size_t size)
 {
+    // Rule: where the game names a later description it does not play ("its second fmt chunk
+    // gives another format: the first is played"), libsndfile reads the whole file by the last
+    // one: the samples are not compared, but the game plays at the rate and channels the
+    // first chunks alone give the library, so that a game playing the later description fails.
+    if (game.read && game.note.find("its second ") != std::string::npos) {
+        const std::vector<uint8_t> first = libraryOf ? FirstChunksOnly(data, size) : std::vector<uint8_t>();
+        const Reading alone = first.empty() ? library : libraryOf(first);
+        if (alone.read && (alone.rate != game.rate || alone.channels != game.channels))
+            return "the game plays " + Describe(game) + " where the first description gives " +
+                   std::to_string(alone.channels) + " channels at " + std::to_string(alone.rate) + " Hz";
+        return {};
+    }
     const std::string differs = CompareReadings(game, library, damaged);
     if (differs.empty() || !libraryOf)
         return differs;
     const std::vector<uint8_t> first = FirstChunksOnly(data, size);
-    if (first.empty())
+    if (!first.empty()) {
+        const Reading alone = libraryOf(first);
+        if (alone.read && CompareReadings(game, alone, damaged).empty())
+            return {};
+    }
+    // Rule: samples whose size the header left open are the game's to find in the bytes behind
+    // that header (a chunk by its id and size, a copy of the header, the first bytes that are
+    // no chunk), where libsndfile takes any bytes there for a chunk and steps over them. The
+    // difference goes away when the library reads all those bytes as the samples of the first
+    // chunks alone: the game's samples are then a run of them.
+    if (!game.sizeOpen)
         return differs;
-    const Reading alone = libraryOf(first);
-    if (alone.read && CompareReadings(game, alone, damaged).empty())
+    const std::vector<uint8_t> stated = FirstChunksOnly(data, size, true);
+    if (stated.empty() || stated == first)
+        return differs;
+    const Reading all = libraryOf(stated);
+    if (all.read && CompareReadings(game, all, damaged).empty())
         return {};
     return differs;
 }
@@ -446,6 +508,24 @@ inline std::string Compare(const Reading& game, const Reading& library, bool dam
 // outside the library's arithmetic (a blocked pipe, a stopped child). The limit ends the hang
 // and names the input; it judges no reading.
 constexpr int kLibraryWallSeconds = 20;
+
+// Whether a reader past its wall-clock limit is still running or waiting for a core: on a
+// busy machine it is starved, not stuck, and its CPU-time limit ends it if it loops. Only one
+// that sleeps or is stopped past the limit is hung, so no verdict rests on the machine's load.
+inline bool StillRunnable(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    char stat[512] = {};
+    const size_t n = std::fread(stat, 1, sizeof stat - 1, f);
+    std::fclose(f);
+    // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
+    const char* close = std::strrchr(stat, ')');
+    return n > 0 && close && close[1] == ' ' && close[2] == 'R';
+}
 
 // libsndfile's own reading of the whole input, in a child with little CPU time (the
 // library's walk of some damaged files never returns). Not read: "refused" with the reason.
@@ -495,6 +575,10 @@ inline Reading LibraryReadingInChild(const uint8_t* data, size_t size, bool* hun
             gettimeofday(&now, nullptr);
             const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_usec - start.tv_usec) / 1000;
             const long left = kLibraryWallSeconds * 1000L - spent;
+            if (left <= 0 && StillRunnable(pid)) {
+                start = now;
+                continue;
+            }
             if (left <= 0) {
                 timedOut = true;
                 break;

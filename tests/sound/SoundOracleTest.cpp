@@ -66,10 +66,14 @@ Reading LibraryReading(const fs::path& file, bool* hung)
         return r;
     }
     std::string bytes;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
     bool timedOut = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+        if (left.count() <= 0 && soundoracle::StillRunnable(pid)) {
+            limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
+            continue;
+        }
         if (left.count() <= 0) {
             timedOut = true;
             break;
