@@ -521,6 +521,10 @@ bool GameApp::SaveGame(const std::string& path)
     for (const std::string& task : m_journalTasks)
         list->LinkEndChild(new TiXmlElement("task"))->ToElement()->SetAttribute("name", task);
 
+    // Text a hand-edited save held as an element's whole content stands beside the elements the
+    // game has written into that element since: printed so, it would read back otherwise.
+    DropTextBetweenElements(&m_saveDoc,
+                            [&](const std::string& n) { Fw::WarnOut("SaveGame: %s: %s\n", path.c_str(), n.c_str()); });
     if (WriteSaveDocument(m_saveDoc, path)) {
         m_bSaveFailureShown = false;
         return true;

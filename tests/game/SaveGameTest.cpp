@@ -304,6 +304,44 @@ TEST_F(SaveGameTest, TextBetweenElementsIsIgnoredAndNamedAndTheSaveLoadsAsItDid)
     EXPECT_FALSE(std::filesystem::exists(SavePath() + ".bad"));
 }
 
+// Text that is the whole content of an element the game then writes its own elements into (the
+// root above all) cannot stay beside them: the save drops it, says so once, and what it wrote
+// loads to the same state and is written again the same.
+TEST_F(SaveGameTest, TextInAnElementTheGameWritesIntoIsDroppedAtTheSaveAndTheSaveIsAFixedPoint)
+{
+    const struct {
+        const char* what;
+        const char* save;
+        bool said; // false: the game writes the element anew, and the text goes with the old one
+    } rows[] = {
+        {"the root holds only text", "<?xml version=\"1.0\" ?>\n<GameApp version=\"18\" state=\"20\">a note</GameApp>\n",
+         true},
+        {"the journal's list holds only text",
+         "<?xml version=\"1.0\" ?>\n<GameApp version=\"18\" state=\"20\">\n"
+         "    <taskObjectsFoundList>none yet</taskObjectsFoundList>\n</GameApp>\n",
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        WriteFile(SavePath(), r.save);
+        ASSERT_TRUE(app->LoadGame(SavePath()));
+        app->AddJournalTask("task_a");
+        platform::ScopedLogCapture log;
+        ASSERT_TRUE(app->SaveGame(SavePath()));
+        const std::string written = ReadFile(SavePath());
+        EXPECT_EQ(written.find("a note"), std::string::npos) << written;
+        EXPECT_EQ(written.find("none yet"), std::string::npos) << written;
+        EXPECT_EQ(log.Text().find("SaveGame: " + SavePath() + ": text between elements") != std::string::npos, r.said)
+            << log.Text();
+        platform::ScopedLogCapture again;
+        ASSERT_TRUE(app->LoadGame(SavePath()));
+        EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_a"}));
+        ASSERT_TRUE(app->SaveGame(SavePath()));
+        EXPECT_EQ(again.Text().find("SaveGame:"), std::string::npos) << again.Text();
+        EXPECT_EQ(ReadFile(SavePath()), written);
+    }
+}
+
 // A player's save keeps the mode and group the player gave it through every save as the game
 // is played, as a settings file does, through the player's own link to it too.
 TEST_F(SaveGameTest, ASaveKeepsItsModeAndGroupThroughEverySave)
