@@ -263,20 +263,6 @@ void Pack(const fs::path& to, const fs::path& scratch, const std::vector<std::pa
     ASSERT_TRUE(WriteGroupArchive(records, to, error)) << error;
 }
 
-// `bytes` written over the file's own (same inode), again until its modification time is no
-// longer `was`: a kernel with coarse timestamps may give a write within one tick the old time.
-void WriteOverUntilTimeMoves(const fs::path& p, const std::string& bytes, const timespec& was)
-{
-    for (struct stat st{};;) {
-        std::fstream out(p, std::ios::in | std::ios::out | std::ios::binary);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        ASSERT_TRUE(out.good() && ::stat(p.c_str(), &st) == 0) << "written in place";
-        if (st.st_mtim.tv_sec != was.tv_sec || st.st_mtim.tv_nsec != was.tv_nsec)
-            return;
-    }
-}
-
 std::string Slurp(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -310,7 +296,8 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         {"rewritten in place, as long, another member where B.TXT was",
          [&] {
              Pack(dir / "new.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
-             WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim);
+             ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim))
+                 << "written in place";
          },
          "b.txt", "", "", "", true},
         {"replaced by rename (the packer's own way)",
@@ -320,14 +307,15 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         {"rewritten in place after the member was preloaded (its copy is served)",
          [&] {
              Pack(dir / "new.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
-             WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim);
+             ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim))
+                 << "written in place";
          },
          "b.txt", b.substr(2), b, b, false, true},
         {"a loose file written in place, as long",
          [&] {
              struct stat st{};
              ASSERT_EQ(::stat((data / "loose.txt").c_str(), &st), 0);
-             WriteOverUntilTimeMoves(data / "loose.txt", c, st.st_mtim);
+             ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(data / "loose.txt", c, st.st_mtim)) << "written in place";
          },
          "loose.txt", c.substr(2), c, c, false},
     };

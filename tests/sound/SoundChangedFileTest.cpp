@@ -56,16 +56,9 @@ protected:
         const fs::path grp = dir / "data" / "sounds.grp";
         WriteArchive(members, dir / "new.grp");
         std::ifstream in(dir / "new.grp", std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(bytes.size(), fs::file_size(grp)) << "the new archive is as long as the old";
-        for (struct stat st{};;) {
-            std::fstream out(grp, std::ios::in | std::ios::out | std::ios::binary);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
-            out.close();
-            ASSERT_TRUE(out.good() && ::stat(grp.c_str(), &st) == 0) << "written in place";
-            if (st.st_mtim.tv_sec != listed.tv_sec || st.st_mtim.tv_nsec != listed.tv_nsec)
-                break;
-        }
+        ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(grp, bytes, listed)) << "written in place";
     }
 
     // The rendered mix while the game plays the sound "sounds\t\fx.wav" as an effect or as a

@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace gvtest {
@@ -136,6 +137,19 @@ void WriteFile(const fs::path& p, const std::string& bytes)
         fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool WriteOverUntilTimeMoves(const fs::path& p, const std::string& bytes, const struct timespec& was)
+{
+    for (struct stat st{};;) {
+        std::fstream out(p, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out.good() || ::stat(p.c_str(), &st) != 0)
+            return false;
+        if (st.st_mtim.tv_sec != was.tv_sec || st.st_mtim.tv_nsec != was.tv_nsec)
+            return true;
+    }
 }
 
 std::string ReadFile(const fs::path& p)

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by every test executable.
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -78,5 +79,9 @@ std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& p);
+// `bytes` written over the file's own (the same inode), again until its modification time is
+// no longer `was` (a kernel with coarse timestamps may give a write within one tick the old
+// time); false when a write fails.
+bool WriteOverUntilTimeMoves(const std::filesystem::path& p, const std::string& bytes, const struct timespec& was);
 
 } // namespace gvtest
