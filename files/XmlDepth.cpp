@@ -42,7 +42,9 @@ bool StartsElementName(unsigned char c)
 
 // Whether reading the text as UTF-8 could end a run of text or a quoted value elsewhere than
 // reading it a byte at a time: only where a lead byte swallows a '<', a quote or a zero byte
-// (or runs past the end). Without such a byte the three readings scan alike and one is done.
+// (or runs past the end), or where a byte-order mark, U+FFFE or U+FFFF past the first bytes
+// may stand between a declaration's words (white space to the library reading UTF-8).
+// Without such bytes the three readings scan alike and one is done.
 bool Utf8ReadingsMayDiffer(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -56,6 +58,9 @@ bool Utf8ReadingsMayDiffer(std::string_view text)
             break;
         if (p[i] < 0xC2)
             continue;
+        if (p[i] == 0xEF && i > 0 && i + 2 < n &&
+            ((p[i + 1] == 0xBB && p[i + 2] == 0xBF) || (p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF))))
+            return true;
         for (size_t k = 1; k < kUtf8.of[p[i]]; ++k) {
             const unsigned char c = i + k < n ? p[i + k] : 0;
             if (c == '<' || c == '"' || c == '\'' || c == 0)
@@ -210,6 +215,23 @@ private:
         return false;
     }
 
+    // White space as the library skips it between a declaration's words: reading UTF-8, it
+    // takes a byte-order mark and the non-characters U+FFFE and U+FFFF for white space too.
+    void SkipSpace()
+    {
+        for (;;) {
+            if (IsSpace(At(m_i))) {
+                ++m_i;
+            } else if (m_utf8 && At(m_i) == 0xEF &&
+                       ((At(m_i + 1) == 0xBB && At(m_i + 2) == 0xBF) ||
+                        (At(m_i + 1) == 0xBF && (At(m_i + 2) == 0xBE || At(m_i + 2) == 0xBF)))) {
+                m_i += 3;
+            } else {
+                return;
+            }
+        }
+    }
+
     // "<?xml ... >": the library reads its version, encoding and standalone values as
     // attributes (quoted values may hold '>') and steps over anything else word by word.
     bool Declaration()
@@ -223,18 +245,15 @@ private:
                     m_utf8 = true;
                 return true;
             }
-            while (IsSpace(At(m_i)))
-                ++m_i;
+            SkipSpace();
             if (Follows(m_i, "version", true) || Follows(m_i, "encoding", true) || Follows(m_i, "standalone", true)) {
                 while (At(m_i) != 0 && At(m_i) != '=' && !IsSpace(At(m_i)))
                     ++m_i;
-                while (IsSpace(At(m_i)))
-                    ++m_i;
+                SkipSpace();
                 if (At(m_i) != '=')
                     return false;
                 ++m_i;
-                while (IsSpace(At(m_i)))
-                    ++m_i;
+                SkipSpace();
                 if (At(m_i) == '"' || At(m_i) == '\'') {
                     if (!SkipQuoted())
                         return false;

@@ -276,6 +276,18 @@ TEST(XmlDepth, DocumentsDeeperThanTheLimitAreRefusedBeforeParsing)
         EXPECT_EQ(doc.RootElement(), nullptr);
         EXPECT_NE(log.Text().find("nested deeper than 256 levels"), std::string::npos) << log.Text();
     }
+    // Read as UTF-8 (a byte-order mark first), the library takes a byte-order mark, U+FFFE
+    // or U+FFFF between a declaration's words for white space and parses on; the depth is
+    // measured the same way, or a deep document behind such a declaration went through.
+    for (const char* space : {"\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+        const std::string declaration = std::string("\xEF\xBB\xBF<?xml version ") + space + "=" + space +
+                                        "\"1.0\"" + space + "encoding=\"windows-1252\" ?>";
+        ASSERT_TRUE(ParseXmlText(doc, declaration + nested(3))) << "the library reads the declaration";
+        EXPECT_EQ(XmlTreeDepth(&doc), 3);
+        platform::ScopedLogCapture log;
+        EXPECT_FALSE(ParseXmlText(doc, declaration + nested(100000)));
+        EXPECT_NE(log.Text().find("nested deeper than 256 levels"), std::string::npos) << log.Text();
+    }
     // Siblings are not depth: a long flat document loads.
     std::string flat = "<r>";
     for (int i = 0; i < 100000; ++i)
