@@ -10,25 +10,24 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 export GV_BACKEND=sdl SDL_VIDEODRIVER=x11
 unset WAYLAND_DISPLAY
-if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 $screen -nolisten tcp" "$@"
-fi
-# Without xvfb-run: start Xvfb on the first free display ourselves.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X${n}-lock" ] && continue
-  Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  # Until the server listens, or has given up (a display taken meanwhile), however slow.
-  while [ ! -e "/tmp/.X11-unix/X${n}" ] && kill -0 "$xpid" 2>/dev/null; do
-    sleep 0.1
-  done
-  if kill -0 "$xpid" 2>/dev/null; then
-    DISPLAY=":$n" "$@"
-    rc=$?
-    kill "$xpid" 2>/dev/null
-    wait "$xpid" 2>/dev/null
-    exit $rc
-  fi
+# Xvfb on a free display it picks itself (-displayfd: no race between runs side by side),
+# started here rather than by xvfb-run, which signals its server at the end and does not wait
+# for it: the server's end is waited for below, so nothing of the run outlives it.
+dfile="$(mktemp "${TMPDIR:-/tmp}/xvfb-display.XXXXXX")" || exit 1
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+xpid=$!
+# Until the server names its display, or has given up, however slow.
+while [ "$(wc -l <"$dfile")" -lt 1 ] && kill -0 "$xpid" 2>/dev/null; do
+  sleep 0.1
 done
-echo "could not start Xvfb"
-exit 1
+n="$(head -n 1 "$dfile")"
+rm -f "$dfile"
+if [ -z "$n" ] || ! kill -0 "$xpid" 2>/dev/null; then
+  echo "could not start Xvfb"
+  exit 1
+fi
+DISPLAY=":$n" "$@"
+rc=$?
+kill "$xpid" 2>/dev/null
+wait "$xpid" 2>/dev/null
+exit $rc
