@@ -434,7 +434,7 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     // What is alive as the test process has ended is left running, but for what is on its way
     // out already (a helper the test killed, the group of a hung process the runner killed):
     // that is waited for below, to its end. A helper that was told to quit and takes its time
-    // (Xvfb, which xvfb-run signals and does not wait for) has up to 10 s to end by itself: on
+    // (a server its script signalled as it ended) has up to 10 s to end by itself: on
     // a busy machine more than a moment, and only a program really left running pays for it.
     auto leftRunning = [&]() {
         std::vector<Leftover> found;
