@@ -16,6 +16,11 @@
 // file read, probed, queued, its resampler taken and its first span converted), median and
 // worst of 100, with the music thread making the spare resamplers between plays as in the
 // game, and without (each first play makes its own). Aim: median at most 0.8 ms CPU.
+// A track's open as the game opens its own: a WAV header around an Ogg Vorbis stream of about
+// 104 KB, as the content kit writes every track, opened from a data folder (read, its
+// container read, probed). A play's first effect of sox's Wave64 through a pipe (`sox in.wav
+// -t w64 - | cat`), its sizes left open and its header written again at its end, beside the
+// plain WAV's.
 // A long WAV as music: a 10-second and a 10-minute 44.1 kHz stereo WAV registered and
 // selected, to the first frame written: CPU, wall time and the growth of the peak RSS.
 // Aim: the 10-minute one within 8 MiB and 0.1 s of the 10-second one.
@@ -49,6 +54,7 @@
 #include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 #include "tests/sound/SoundFiles.h"
+#include "tools/contentkit/ContentKit.h"
 
 namespace ds = platform::dsound;
 
@@ -426,6 +432,64 @@ void FirstPlaySeries(EngineOnFolder& engine, const std::string& file, bool spare
     }
 }
 
+// sox's Wave64 of the WAV through a pipe; empty when sox cannot be run.
+std::vector<uint8_t> SoxPipedWave64(const std::filesystem::path& dir, const std::vector<uint8_t>& wav)
+{
+    std::ofstream(dir / "plain.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    const std::string command = "cd '" + dir.string() + "' && sox plain.wav -t w64 - 2>/dev/null | cat > piped.w64";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::ifstream in(dir / "piped.w64", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void BM_TrackOpen_GameOgg(benchmark::State& state)
+{
+    EngineOnFolder engine;
+    const std::vector<uint8_t> track = contentkit::MakeOggImage(13.0, 7);
+    soundtest::PutDataFile(engine.dir, "music\\track.ogg", track);
+    BuildFileIndex(engine.dir.string());
+    for (auto _ : state) {
+        SndSoundInfo info;
+        benchmark::DoNotOptimize(SndOpenSoundFile("music\\track.ogg", info));
+        if (!info.Playable()) {
+            state.SkipWithError("the track is not playable");
+            return;
+        }
+    }
+    state.counters["track_KB"] = double(track.size()) / 1000.0;
+}
+BENCHMARK(BM_TrackOpen_GameOgg)->Unit(benchmark::kMicrosecond);
+
+// A 240 KB WAV whose data size is left open, ending in 8,190 empty JUNK chunks, and the same
+// with 7 stray bytes after them (no run of chunks reaches the end): the walk's cost must not
+// grow with the chunks.
+std::vector<uint8_t> JunkTailWav(bool stray)
+{
+    std::vector<uint8_t> v = soundtest::WavImage(2, 44100, soundtest::Sine(44100, 2, 44100, 440));
+    v.resize(240000 - 8190 * 8);
+    soundtest::PutU32(v, 40, 0xFFFFFFFF);
+    for (int i = 0; i < 8190; ++i)
+        v.insert(v.end(), {'J', 'U', 'N', 'K', 0, 0, 0, 0});
+    if (stray)
+        v.insert(v.end(), 7, 0x5A);
+    return v;
+}
+
+void OpenSizeJunkTail(benchmark::State& state, const char* name, bool stray)
+{
+    const std::vector<uint8_t> wav = JunkTailWav(stray);
+    Timed timed{name, state};
+    for (auto _ : state) {
+        SndSoundInfo info = SndProbeSound(wav.data(), wav.size());
+        benchmark::DoNotOptimize(info.frames);
+    }
+}
+void BM_OpenSizeJunkTail_Chunks(benchmark::State& state) { OpenSizeJunkTail(state, "junk", false); }
+void BM_OpenSizeJunkTail_StrayBytes(benchmark::State& state) { OpenSizeJunkTail(state, "stray", true); }
+BENCHMARK(BM_OpenSizeJunkTail_Chunks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSizeJunkTail_StrayBytes)->Unit(benchmark::kMicrosecond);
+
 void FirstPlays()
 {
     EngineOnFolder engine;
@@ -433,10 +497,14 @@ void FirstPlays()
         const char* file;
         const char* what;
         int rate, channels;
-    } kinds[] = {{"click\\mono.wav", "22.05 kHz mono", 22050, 1}, {"click\\stereo.wav", "48 kHz stereo", 48000, 2}};
-    for (const auto& k : kinds)
-        soundtest::PutDataFile(engine.dir, std::string("sounds\\") + k.file,
-                               soundtest::WavImage(k.channels, k.rate, soundtest::Sine(k.rate / 2, k.channels, k.rate, 880)));
+        bool piped;
+    } kinds[] = {{"click\\mono.wav", "22.05 kHz mono", 22050, 1, false},
+                 {"click\\stereo.wav", "48 kHz stereo", 48000, 2, false},
+                 {"click\\piped.wav", "22.05 kHz mono, sox's Wave64 through a pipe", 22050, 1, true}};
+    for (const auto& k : kinds) {
+        const std::vector<uint8_t> wav = soundtest::WavImage(k.channels, k.rate, soundtest::Sine(k.rate / 2, k.channels, k.rate, 880));
+        soundtest::PutDataFile(engine.dir, std::string("sounds\\") + k.file, k.piped ? SoxPipedWave64(engine.dir, wav) : wav);
+    }
     BuildFileIndex(engine.dir.string());
     for (const auto& k : kinds)
         for (const bool spares : {true, false}) {
@@ -546,6 +614,7 @@ int main(int argc, char** argv)
         std::printf("of which converting 12 stereo voices from 22.05 kHz: %.2f ms per second\n",
                     (t["BM_MixOneSecond_EngineWithConversion"] - t["BM_MixOneSecond_Engine"]) * 1e3);
     ratio("BM_Decode3Min_PlainOvRead", "BM_Decode3Min_EngineSpans", "decode speed (CPU) engine spans / plain ov_read");
+    ratio("stray", "junk", "an open-size WAV's probe, 8,190 JUNK chunks and 7 stray bytes / without the stray bytes (aim: at most 1.3)");
     CompareWithSox();
     FirstPlays();
     LongWavMusic();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+
+#include "sound/engine/SndChunkWalk.h"
 
 namespace snd {
 
@@ -83,41 +86,25 @@ bool SameComm(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool
 
 // Chunk ids an AIFF or AIFF-C file holds around its samples: what follows samples whose size
 // was left open is recognised by these, not by any four bytes.
-bool KnownAiffId(const uint8_t* p)
+const char* const kAiffIds[] = {"COMM", "SSND", "FVER", "MARK", "INST", "COMT", "NAME", "AUTH", "(c) ", "ANNO",
+                                "APPL", "MIDI", "AESD", "ID3 ", "chan", "CHAN", "basc", "trns", "cate", "PEAK", "wave"};
+
+// A FORM of this file's kind at p (n bytes): 12 bytes, 0 when none.
+size_t FormHeadAt(const uint8_t* p, size_t n, const uint8_t* fileHead)
 {
-    static const char* const kIds[] = {"COMM", "SSND", "FVER", "MARK", "INST", "COMT", "NAME", "AUTH", "(c) ", "ANNO",
-                                       "APPL", "MIDI", "AESD", "ID3 ", "chan", "basc", "trns", "cate", "PEAK", "wave"};
-    for (const char* id : kIds)
-        if (IsId(p, id))
-            return true;
-    return false;
+    return n >= 12 && IsId(p, "FORM") && std::memcmp(p + 8, fileHead + 8, 4) == 0 ? 12 : 0;
 }
 
-// Where a run of known chunks begins that ends exactly at the file's end behind samples whose
-// size was left open (a tool that appended its ID3 or MARK chunk after a pipe's output), or 0.
-// Only the file's last 64 KiB are searched.
-uint64_t TrailingAiffChunks(SndBytes& bytes, uint64_t from)
+ChunkForm AiffForm()
 {
-    const uint64_t size = bytes.Size();
-    const uint64_t start = std::max(from, size > 65536 ? size - 65536 : 0);
-    if (size < start + 8)
-        return 0;
-    std::vector<uint8_t> tail(size_t(size - start));
-    if (bytes.ReadAt(start, tail.data(), tail.size()) != tail.size())
-        return 0;
-    const size_t n = tail.size();
-    for (size_t p = 0; p + 8 <= n; ++p) {
-        size_t q = p;
-        while (q + 8 <= n && KnownAiffId(&tail[q])) {
-            const uint64_t said = LoadBE32(&tail[q + 4]);
-            if (said > n - q - 8)
-                break;
-            q = std::min(n, q + 8 + size_t(said) + size_t(said & 1));
-        }
-        if (q == n && q != p)
-            return start + p;
-    }
-    return 0;
+    ChunkForm f;
+    f.bigEndian = true;
+    f.known = kAiffIds;
+    f.knownCount = std::size(kAiffIds);
+    f.dataId = "SSND";
+    f.dataTail = 8; // its offset and block size
+    f.fileHeadAt = FormHeadAt;
+    return f;
 }
 
 } // namespace
@@ -138,34 +125,60 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     const bool aifc = IsId(head + 8, "AIFC");
     l.kind = aifc ? "AIFF-C" : "AIFF";
     CountContainerRead();
+    const ChunkWalk walk(bytes, AiffForm());
     std::vector<uint8_t> comm;
-    bool ssnd = false, saidComm = false, saidSsnd = false;
+    std::vector<uint8_t> chan; // the first channel layout (its start), read for the mix-down
+    bool ssnd = false, saidComm = false, saidSsnd = false, haveChan = false;
     int steps = 0;          // chunks stepped into behind an SSND of a size left open
+    int copies = 0;         // copies of the file's header among them
+    bool inCopy = false;    // in a copy's chunks, found whole up to its SSND
+    uint64_t promised = 0;  // the samples' bytes the SSND stated (0: none, or left open)
     std::string followedBy; // the chunk that followed it
     uint64_t openAt = 0;    // where its samples would have begun
     std::string openSaid;   // what its header gave them
     std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
+    // Whether the COMM at k describes the samples as the file's first does.
+    const auto sameComm = [&](const ChunkHead& k) {
+        std::vector<uint8_t> b(size_t(std::min({k.said, walk.Left(k), kMaxCommBytes})));
+        b.resize(walk.Read(k, b.data(), b.size()));
+        return SameComm(comm, b, aifc);
+    };
+    // A chunk met among samples of a size left open is taken for one only where it is: a COMM
+    // the same as the file's, an SSND whose samples run out the file, any other known chunk
+    // whose size fits.
+    const auto stands = [&](const ChunkHead& k) {
+        if (!walk.Known(k))
+            return false;
+        if (k.Is("SSND"))
+            return walk.DataRunsOut(k, head);
+        return k.said <= walk.Left(k) && (!k.Is("COMM") || sameComm(k));
+    };
+    ChunkHead ch;
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
-    for (uint64_t at = 12; at + 8 <= size;) {
-        uint8_t c[8];
-        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
-            break;
-        const uint64_t body = at + 8, left = size - body, said = LoadBE32(c + 4);
+    for (uint64_t at = 12; walk.Read(at, ch);) {
+        const uint8_t* c = ch.id;
+        const uint64_t body = ch.body, left = walk.Left(ch), said = ch.said;
         // 0: a writer that could not seek back (ffmpeg to a pipe) left the samples' size open,
         // as libsndfile reads it: they run to the file's end.
         const bool open = IsId(c, "SSND") && !ssnd && said == 0 && left >= 8;
         // Behind an SSND of a size left open, the first bytes that are no chunk begin its
         // samples.
-        if (steps && !ssnd && !(KnownAiffId(c) && (said <= left || IsId(c, "SSND")))) {
+        if (steps && !ssnd && !inCopy && !stands(ch)) {
             ssnd = true;
             l.dataAt = at;
             l.sizeSaid = openSaid;
             l.dataBytes = size - at;
-            AddNote(l, "its " + followedBy + " chunk before them is stepped over");
+            if (!followedBy.empty())
+                AddNote(l, "its " + followedBy + " chunk before them is stepped over");
             followedBy.clear();
             break;
         }
-        if (IsId(c, "COMM")) {
+        if ((IsId(c, "CHAN") || IsId(c, "chan")) && !haveChan) {
+            // A layout longer than this names more channels than the game plays.
+            haveChan = true;
+            chan.resize(size_t(std::min<uint64_t>({said, left, 4096})));
+            chan.resize(walk.Read(ch, chan.data(), chan.size()));
+        } else if (IsId(c, "COMM")) {
             std::vector<uint8_t> b(size_t(std::min({said, left, kMaxCommBytes})));
             b.resize(bytes.ReadAt(body, b.data(), b.size()));
             if (comm.empty() && !b.empty()) {
@@ -196,6 +209,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 return l;
             }
             const uint64_t follow = size - l.dataAt;
+            promised = 0;
             if (open) {
                 l.sizeSaid = "0 bytes";
                 l.dataBytes = follow;
@@ -207,25 +221,32 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 // run to the file's end, as other players read them.
                 l.sizeSaid = std::to_string(n) + " bytes, more than the " + std::to_string(follow) + " that follow";
                 l.dataBytes = follow;
+                promised = n;
             } else {
                 l.dataBytes = n;
             }
-            // Where samples of a size left open begin with a chunk, the walk goes on there: the
-            // samples are those of the SSND chunk it meets.
-            uint8_t next[8];
-            if (!l.sizeSaid.empty() && steps < 8 && follow >= 8 && bytes.ReadAt(l.dataAt, next, sizeof next) == sizeof next &&
-                KnownAiffId(next) && LoadBE32(next + 4) <= follow - 8) {
-                if (!steps) {
-                    openAt = l.dataAt;
-                    openSaid = l.sizeSaid;
+            // Where samples of a size left open begin with a copy of the file's header (a
+            // writer to a pipe wrote its header again) or with a chunk, the walk goes on there:
+            // the samples are those of the SSND chunk it meets.
+            if (!l.sizeSaid.empty() && steps < 8) {
+                const uint64_t copy = walk.HeaderCopyAt(l.dataAt, head, [&](const ChunkHead& k) { return !k.Is("COMM") || sameComm(k); });
+                ChunkHead next;
+                const bool chunkFollows = !copy && walk.Read(l.dataAt, next) && stands(next);
+                if (copy || chunkFollows) {
+                    if (!steps) {
+                        openAt = l.dataAt;
+                        openSaid = l.sizeSaid;
+                    }
+                    ++steps;
+                    copies += copy != 0;
+                    inCopy = copy != 0;
+                    if (chunkFollows && followedBy.empty())
+                        followedBy = IdName(next.id);
+                    ssnd = false;
+                    l.sizeSaid.clear();
+                    at = copy ? copy : l.dataAt;
+                    continue;
                 }
-                ++steps;
-                if (followedBy.empty())
-                    followedBy = IdName(next);
-                ssnd = false;
-                l.sizeSaid.clear();
-                at = l.dataAt;
-                continue;
             }
             if (open)
                 break;
@@ -245,16 +266,21 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         followedBy.clear();
     }
     if (!followedBy.empty())
-        AddNote(l, "its SSND chunk gives its samples no size and is followed by its " + followedBy +
+        AddNote(l, "its SSND chunk gives its samples " + openSaid + " and is followed by its " + followedBy +
                        " chunk: the samples of the SSND chunk after it are played");
+    if (copies)
+        AddNote(l, copies == 1 ? "a copy of its header at the start of its samples is stepped over"
+                               : "copies of its header at the start of its samples are stepped over");
     // Samples of a size left open end where chunks begin that run exactly to the file's end.
-    if (ssnd && !l.sizeSaid.empty())
-        if (const uint64_t end = TrailingAiffChunks(bytes, l.dataAt)) {
+    if (ssnd && !l.sizeSaid.empty()) {
+        bool copy = false;
+        if (const uint64_t end = walk.TrailingRun(l.dataAt, head, &copy)) {
             uint8_t id[4] = {};
-            bytes.ReadAt(end, id, sizeof id);
+            walk.ReadAt(end, id, sizeof id);
             l.dataBytes = end - l.dataAt;
-            l.endsAt = "the " + IdName(id) + " chunk that follows them";
+            l.endsAt = copy ? "the copy of its header that follows them" : "the " + IdName(id) + " chunk that follows them";
         }
+    }
     unsigned frameBytes = 0;
     if (comm.empty())
         l.fault = pastEnd.empty() ? "it has no COMM chunk (the description of its samples)" : pastEnd + ", before a COMM chunk";
@@ -264,16 +290,31 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         l.fault = pastEnd.empty() ? "it has no SSND chunk (no samples)" : pastEnd + ", before an SSND chunk";
     if (!l.fault.empty())
         return l;
+    // The first whole unit of the samples: a frame, an ima4 packet (34 bytes a channel) or a
+    // GSM frame (33 bytes).
+    const unsigned channels = LoadBE16(comm.data());
+    const bool ima4 = aifc && std::memcmp(comm.data() + 18, "ima4", 4) == 0;
+    const bool gsm = aifc && std::memcmp(comm.data() + 18, "GSM ", 4) == 0;
+    const uint64_t unit = frameBytes ? frameBytes : ima4 ? 34u * channels : gsm ? 33u : 0u;
+    const char* const unitName = frameBytes ? "sample frame" : ima4 ? "ima4 packet" : "GSM 6.10 frame";
+    const uint64_t held = l.dataBytes;
     // Whole sample frames of samples whose end the header did not say.
     if (!l.sizeSaid.empty() && frameBytes)
         l.dataBytes -= l.dataBytes % frameBytes;
     if (!l.sizeSaid.empty())
         l.dataBytes = WithoutPadByte(bytes, l.dataAt, l.dataBytes, frameBytes);
-    if (frameBytes && l.dataBytes > 0 && l.dataBytes < frameBytes) {
-        l.fault = "its SSND chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +
-                  std::to_string(frameBytes) + " bytes";
+    if (unit && l.sizeSaid.empty() && l.dataBytes > 0 && l.dataBytes < unit) {
+        l.fault = "its SSND chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one " + unitName + " of " +
+                  std::to_string(unit) + " bytes";
         return l;
     }
+    // Samples the header promised, cut before their first whole frame or packet.
+    if (!l.sizeSaid.empty())
+        l.fault = CutShort(held, promised, l.sizeSaid, unit, unitName);
+    if (!l.fault.empty())
+        return l;
+    if (haveChan)
+        ReadChannelLayout(l, chan, channels);
     // FORM, the COMM as the file gives it (AIFF-C's FVER in front), and SSND of these samples.
     std::vector<uint8_t>& h = l.head;
     const auto putId = [&h](const char* id) { h.insert(h.end(), id, id + 4); };

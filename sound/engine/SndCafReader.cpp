@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include "sound/engine/SndChunkWalk.h"
 
 namespace snd {
 
@@ -40,174 +43,27 @@ std::string DescFault(const uint8_t* d, uint32_t* frameBytes)
     return {};
 }
 
-// The speaker a CAF channel label places (kUnknown for one the mix does not).
-Speaker LabelSpeaker(uint32_t label)
-{
-    switch (label) {
-    case 1: case 7: case 35: case 38: // left, left centre, left wide, left total
-        return kLeft;
-    case 2: case 8: case 36: case 39:
-        return kRight;
-    case 3: case 12: case 14: case 42: // centre, top centre, top front centre, mono
-        return kCentre;
-    case 4: case 37:
-        return kLfe;
-    case 5: case 10: case 13: case 16: case 33: // surround, side, top front, top back, rear
-        return kLeftSurround;
-    case 6: case 11: case 15: case 18: case 34:
-        return kRightSurround;
-    case 9: case 17: case 44: // centre surround, top back centre, centre surround direct
-        return kBackCentre;
-    default:
-        return kUnknown;
-    }
-}
-
-// The layout tags whose channels the mix places, each channel a letter: L R C, F the LFE,
-// l r the surrounds, a b left and right of centre, w W wide, x y rear surrounds, S the centre
-// surround, T U left and right total.
-struct LayoutTag {
-    uint32_t index; // the tag's upper 16 bits; the lower give its channels
-    const char* channels;
-};
-const LayoutTag kLayoutTags[] = {
-    {100, "C"},       {101, "LR"},       {102, "LR"},       {103, "TU"},       {106, "LR"},
-    {108, "LRlr"},    {109, "LRlrC"},    {110, "LRlrCS"},   {111, "LRlrCSwW"}, {113, "LRC"},
-    {114, "CLR"},     {115, "LRCS"},     {116, "CLRS"},     {117, "LRClr"},    {118, "LRlrC"},
-    {119, "LCRlr"},   {120, "CLRlr"},    {121, "LRCFlr"},   {122, "LRlrCF"},   {123, "LCRlrF"},
-    {124, "CLRlrF"},  {125, "LRCFlrS"},  {126, "LRCFlrab"}, {127, "CabLRlrF"}, {128, "LRCFlrxy"},
-    {129, "LRlrCFab"}, {130, "LRCFlrTU"}, {131, "LRS"},     {132, "LRlr"},     {133, "LRF"},
-    {134, "LRFS"},    {135, "LRFlr"},    {136, "LRCF"},     {137, "LRCFS"},    {138, "LRlrF"},
-    {139, "LRlrCS"},  {140, "LRlrCxy"},  {141, "CLRlrS"},   {142, "CLRlrSF"},  {143, "CLRlrxy"},
-    {144, "CLRlrxyS"}, {148, "LRlrCab"}, {149, "CF"},       {150, "LCR"},      {151, "LCRS"},
-    {152, "LCRF"},    {153, "LRSF"},     {154, "LCRSF"},    {155, "LCRlrS"},   {156, "LCRlrxy"},
-    {157, "LCRlrFS"},
-};
-
-Speaker LetterSpeaker(char c)
-{
-    switch (c) {
-    case 'L': case 'a': case 'w': case 'T':
-        return kLeft;
-    case 'R': case 'b': case 'W': case 'U':
-        return kRight;
-    case 'C':
-        return kCentre;
-    case 'F':
-        return kLfe;
-    case 'l': case 'x':
-        return kLeftSurround;
-    case 'r': case 'y':
-        return kRightSurround;
-    case 'S':
-        return kBackCentre;
-    default:
-        return kUnknown;
-    }
-}
-
-// A chan chunk's placing of the channels: a layout tag, a channel bitmap or a description of
-// each channel, taken only where it names exactly the file's channels; else the usual order,
-// said.
-void ReadChannelLayout(SndLayout& l, const std::vector<uint8_t>& chan, unsigned channels)
-{
-    const char* const usual = ": they are mixed down in the usual order";
-    const auto plural = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " channel" : " channels"); };
-    if (chan.size() < 12) {
-        AddNote(l, "its chan chunk (its channel layout) is cut short" + std::string(usual));
-        return;
-    }
-    const uint32_t tag = LoadBE32(chan.data()), index = tag >> 16, count = tag & 0xFFFF;
-    if (tag == 0) {
-        // Each channel described in turn: a label, flags and coordinates, 20 bytes.
-        const uint64_t n = LoadBE32(chan.data() + 8);
-        if (12 + 20 * n > chan.size()) {
-            AddNote(l, "its chan chunk describes " + plural(n) + " in " + std::to_string(chan.size()) + " bytes" + usual);
-            return;
-        }
-        if (n != channels) {
-            AddNote(l, "its channel layout describes " + plural(n) + ", not its " + std::to_string(channels) + usual);
-            return;
-        }
-        std::vector<Speaker> s;
-        for (uint64_t i = 0; i < n; ++i)
-            s.push_back(LabelSpeaker(LoadBE32(chan.data() + 12 + 20 * i)));
-        if (std::find(s.begin(), s.end(), kUnknown) != s.end()) {
-            AddNote(l, "its channel layout describes a speaker the game does not place" + std::string(usual));
-            return;
-        }
-        l.speakers = std::move(s);
-        return;
-    }
-    if (tag == 0x10000) {
-        SpeakersOfMask(l, LoadBE32(chan.data() + 4), channels, "channel layout");
-        return;
-    }
-    // Channels in no layout (discrete, unknown) keep the usual order.
-    if (index == 147 || index == 0xFFFF)
-        return;
-    if (count != channels) {
-        AddNote(l, "its channel layout names " + plural(count) + ", not its " + std::to_string(channels) + usual);
-        return;
-    }
-    for (const LayoutTag& t : kLayoutTags)
-        if (t.index == index && std::strlen(t.channels) == count)
-            for (const char* c = t.channels; *c; ++c)
-                l.speakers.push_back(LetterSpeaker(*c));
-}
-
 const char* const kCafIds[] = {"desc", "data", "pakt", "kuki", "chan", "info", "uuid", "free", "strg",
                                "mark", "regn", "insr", "peak", "ovvw", "midi", "umid", "ldsc", "edct"};
 
-bool KnownCafId(const uint8_t* p)
+// A CAF file header at p (n bytes): its id and version 1, 8 bytes; 0 when none.
+size_t CafHeadAt(const uint8_t* p, size_t n, const uint8_t*)
 {
-    for (const char* id : kCafIds)
-        if (IsId(p, id))
-            return true;
-    return false;
+    return n >= 8 && IsId(p, "caff") && LoadBE32(p + 4) == 0x00010000u ? 8 : 0;
 }
 
-// A CAF file header: its id and version 1.
-bool CafFileHead(const uint8_t* p)
+ChunkForm CafForm()
 {
-    return IsId(p, "caff") && LoadBE32(p + 4) == 0x00010000u;
-}
-
-// Where chunks begin that follow samples of no size and run exactly to the file's end (a tool
-// that appended its info or pakt chunk after a pipe's output, or a writer to a pipe that wrote
-// its header again at the end, its data chunk's header and edit count last), or 0; *copy
-// whether they begin with a copy of the file's header. Only the file's last 64 KiB are
-// searched: such chunks are small, and a sound's bytes are never read whole here.
-uint64_t TrailingChunks(SndBytes& bytes, uint64_t from, uint64_t size, bool* copy)
-{
-    const uint64_t start = std::max(from, size > 65536 ? size - 65536 : 0);
-    if (size < start + 12)
-        return 0;
-    std::vector<uint8_t> tail(size_t(size - start));
-    if (bytes.ReadAt(start, tail.data(), tail.size()) != tail.size())
-        return 0;
-    const size_t n = tail.size();
-    for (size_t p = 0; p + 12 <= n; ++p) {
-        const bool head = CafFileHead(&tail[p]);
-        size_t q = p + (head ? 8 : 0);
-        if (q + 12 > n || !KnownCafId(&tail[q]))
-            continue;
-        // Each chunk a known id and a size, the last ending where the file does.
-        while (q + 12 <= n && KnownCafId(&tail[q])) {
-            const uint64_t said = LoadBE64(&tail[q + 4]);
-            if (said > n - q - 12) {
-                if (IsId(&tail[q], "data") && q + 16 == n)
-                    q = n;
-                break;
-            }
-            q += 12 + size_t(said);
-        }
-        if (q == n) {
-            *copy = head;
-            return start + p;
-        }
-    }
-    return 0;
+    ChunkForm f;
+    f.headBytes = 12;
+    f.sizeBytes = 8;
+    f.bigEndian = true;
+    f.align = 1;
+    f.known = kCafIds;
+    f.knownCount = std::size(kCafIds);
+    f.dataTail = 4; // its edit count
+    f.fileHeadAt = CafHeadAt;
+    return f;
 }
 
 } // namespace
@@ -226,6 +82,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         return l;
     l.kind = "CAF";
     CountContainerRead();
+    const ChunkWalk walk(bytes, CafForm());
     uint8_t desc[32];
     bool haveDesc = false, data = false;
     bool haveChan = false;
@@ -234,10 +91,12 @@ SndLayout ReadCafLayout(SndBytes& bytes)
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
     // The samples of a size left open from `from` on: up to chunks that run exactly to the
     // file's end, or to the end.
+    bool ranOn = false; // samples of no size were read on to what follows them
     const auto runOn = [&](uint64_t from, const char* sizeSaid) {
+        ranOn = true;
         l.dataAt = from;
         bool copy = false;
-        const uint64_t trailing = TrailingChunks(bytes, from, size, &copy);
+        const uint64_t trailing = walk.TrailingRun(from, head, &copy);
         l.dataBytes = (trailing ? trailing : size) - from;
         if (trailing && !copy) {
             // Samples are never taken from another chunk's bytes.
@@ -264,22 +123,38 @@ SndLayout ReadCafLayout(SndBytes& bytes)
     bool passedEmpty = false; // a data chunk of no samples was passed for a later one
     bool saidData = false;    // a second data chunk with samples before it is said
     int copies = 0;         // copies of the file's header read as its own
-    for (uint64_t at = 8; at + 12 <= size;) {
-        uint8_t c[12];
-        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
-            break;
-        const uint64_t body = at + 12, left = size - body, said = LoadBE64(c + 4);
+    uint64_t promised = 0;  // the samples' bytes a data chunk stated that the file does not hold
+    // Whether the desc at k describes the samples as the file's first does.
+    const auto sameDesc = [&](const ChunkHead& k) {
+        uint8_t d[32];
+        return !haveDesc || (k.said >= 32 && walk.Read(k, d, sizeof d) == sizeof d && std::memcmp(d, desc, sizeof d) == 0);
+    };
+    // A chunk met where samples of no size may begin is taken for one only where it is: a
+    // desc the same as the file's, a data chunk whose samples run out the file, any other
+    // known chunk whose size fits.
+    const auto stands = [&](const ChunkHead& k) {
+        if (!walk.Known(k))
+            return false;
+        if (k.Is("data"))
+            return walk.DataRunsOut(k, head);
+        return k.said <= walk.Left(k) && (!k.Is("desc") || sameDesc(k));
+    };
+    ChunkHead ch;
+    for (uint64_t at = 8; walk.Read(at, ch);) {
+        const uint8_t* c = ch.id;
+        const uint64_t body = ch.body, left = walk.Left(ch), said = ch.said;
         // A copy of the file's header where a chunk goes, before any samples (a writer to a
         // pipe wrote its header again where it meant to rewrite the first): its chunks are
-        // read as the file's.
-        if (CafFileHead(c) && (!data || emptyData) && copies < 8) {
-            ++copies;
-            at += 8;
-            continue;
-        }
+        // read as the file's, where its description is the file's.
+        if ((!data || emptyData) && copies < 8)
+            if (const uint64_t copy = walk.HeaderCopyAt(at, head, [&](const ChunkHead& k) { return !k.Is("desc") || sameDesc(k); })) {
+                ++copies;
+                at = copy;
+                continue;
+            }
         // Bytes that are no chunk right behind an empty data chunk: the samples, their size
         // left open.
-        if (data && emptyData && at == l.dataAt && !(KnownCafId(c) && said <= left)) {
+        if (data && emptyData && at == l.dataAt && !stands(ch)) {
             emptyData = false;
             runOn(at, "0 bytes");
             if (copies)
@@ -326,8 +201,9 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             if (open) {
                 runOn(l.dataAt, "no size");
             } else if (n > follow) {
-                l.sizeSaid = std::to_string(n) + " bytes, more than the " + std::to_string(follow) + " that follow";
+                l.sizeSaid = SizeText(n) + " bytes, more than the " + std::to_string(follow) + " that follow";
                 l.dataBytes = follow;
+                promised = n;
             } else {
                 l.dataBytes = n;
             }
@@ -341,7 +217,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             pastEnd = PastEnd(c, said, left);
             break;
         }
-        at = body + said;
+        at = walk.After(ch);
     }
     uint32_t frameBytes = 0;
     if (!haveDesc)
@@ -352,8 +228,14 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         l.fault = pastEnd.empty() ? "it has no data chunk (no samples)" : pastEnd + ", before a data chunk";
     if (!l.fault.empty())
         return l;
+    const uint64_t held = l.dataBytes;
     if (!l.sizeSaid.empty() || !l.note.empty())
         l.dataBytes -= l.dataBytes % frameBytes;
+    // Samples the header promised, cut before their first whole frame.
+    if (!l.sizeSaid.empty() || ranOn)
+        l.fault = CutShort(held, promised, l.sizeSaid.empty() ? "no size" : l.sizeSaid, frameBytes, "sample frame");
+    if (!l.fault.empty())
+        return l;
     if (l.dataBytes > 0 && l.dataBytes < frameBytes) {
         l.fault = "its data chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +
                   std::to_string(frameBytes) + " bytes";

@@ -79,9 +79,26 @@ std::string IdName(const uint8_t* id, size_t n)
     return name;
 }
 
+std::string SizeText(uint64_t bytes)
+{
+    return bytes >> 63 ? "-" + std::to_string(0 - bytes) : std::to_string(bytes);
+}
+
+std::string CutShort(uint64_t held, uint64_t promised, const std::string& sizeSaid, uint64_t unit, const char* unitName)
+{
+    if (unit == 0 || held >= unit || (held == 0 && promised == 0))
+        return {};
+    const std::string gives = "its header gives its samples " + (promised ? SizeText(promised) + " bytes" : sizeSaid);
+    const std::string whole = std::string(unitName) + " of " + std::to_string(unit) + " bytes";
+    if (held == 0)
+        return gives + ", but the file is cut short where they begin, before their first " + whole;
+    return gives + ", but the file is cut short " + std::to_string(held) + (held == 1 ? " byte" : " bytes") +
+           " into them, before their first whole " + whole;
+}
+
 std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left)
 {
-    return "its " + IdName(id) + " chunk runs past the file's end (it gives " + std::to_string(said) + " bytes, " +
+    return "its " + IdName(id) + " chunk runs past the file's end (it gives " + SizeText(said) + " bytes, " +
            std::to_string(left) + " follow)";
 }
 

@@ -200,7 +200,7 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
         // The container reader's placing of the channels, where the header gives one for
         // exactly these channels; libsndfile's own map is never asked for (it is sized by the
         // layout it read, not by the channels).
-        if (const SndLayout* layout = wav->Layout(); p.channels > 2 && layout && layout->speakers.size() == size_t(p.channels))
+        if (const SndLayout* layout = wav->Layout(); p.channels >= 2 && layout && layout->speakers.size() == size_t(p.channels))
             speakers = layout->speakers;
         p.mix = MixMatrix(speakers, channels);
         parts.push_back(std::move(p));

@@ -54,6 +54,10 @@ void AddNote(SndLayout& l, const std::string& sentence);
 // place). `what` names the mask in the note.
 void SpeakersOfMask(SndLayout& l, uint32_t mask, unsigned channels, const char* what);
 
+// A CoreAudio channel layout (a CAF's chan chunk, an AIFF's CHAN: the same big-endian body)
+// placing the file's `channels`: a layout tag, a channel bitmap or a description of each
+// channel, taken only where it names exactly the file's channels; else the usual order, said.
+void ReadChannelLayout(SndLayout& l, const std::vector<uint8_t>& chan, unsigned channels);
 // Why a rate or channel count beyond what the game converts cannot be played, "" when fine.
 std::string OutOfRange(uint32_t rate, int channels);
 // Counts one parse of a sound's container (SndContainerReads).
@@ -68,6 +72,13 @@ std::string IdName(const uint8_t* id, size_t n = 4);
 // "its MARK chunk runs past the file's end (...)": a chunk whose size leaves the file, the id
 // as the file holds it.
 std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left);
+// A size as a line gives it: one of 2^63 or more is a negative number its writer put there.
+std::string SizeText(uint64_t bytes);
+// Why samples a header promised cannot be played where the file holds less than their first
+// whole unit (`unitName`, `unit` bytes): `held` bytes of them, `promised` stated (0: none, or
+// their size left open), `sizeSaid` what the header gave them. "" where they can, or where
+// nothing was promised and nothing is held: a sound of no length.
+std::string CutShort(uint64_t held, uint64_t promised, const std::string& sizeSaid, uint64_t unit, const char* unitName);
 // The sentence said of a playable sound whose header left the data's size open.
 std::string SizeNote(const SndLayout& l, uint64_t frames);
 // The bytes of samples of a size left open in a container that pads a chunk of odd size with a

@@ -44,9 +44,24 @@ std::string OtherOggCodec(const uint8_t* d, size_t size)
         return "an Ogg FLAC stream";
     if (std::memcmp(p, "Speex   ", 8) == 0)
         return "an Ogg Speex stream";
-    if (std::memcmp(p, "\x80theora", 7) == 0)
-        return "an Ogg Theora video";
-    return {};
+    if (std::memcmp(p, "\x80theora", 7) != 0)
+        return {};
+    // A video's streams all begin on its first pages: one of them may be its sound.
+    size_t page = at;
+    for (size_t i = 0; i < segments; ++i)
+        page += d[27 + i];
+    while (page + 27 <= size && std::memcmp(d + page, "OggS", 4) == 0 && (d[page + 5] & 0x02)) {
+        const size_t n = d[page + 26];
+        if (page + 27 + n + 7 > size)
+            break;
+        if (std::memcmp(d + page + 27 + n, "\x01vorbis", 7) == 0)
+            return "an Ogg Theora video with its sound in Vorbis";
+        size_t body = 0;
+        for (size_t i = 0; i < n; ++i)
+            body += d[page + 27 + i];
+        page += 27 + n + body;
+    }
+    return "an Ogg Theora video";
 }
 
 // What in the stream's pages keeps vorbisfile from opening it, "" when nothing the pages
@@ -97,6 +112,33 @@ size_t CutPageAt(const uint8_t* d, size_t size)
     return std::string::npos;
 }
 
+// How the stream's whole pages end: where the last whole page ends, whether it ends the
+// stream (its end-of-stream flag), and whether any of them is an audio page (one whose
+// granule position is not a header's 0).
+struct OggPagesEnd {
+    size_t end = 0;
+    bool eos = false, audio = false;
+};
+OggPagesEnd PagesEnd(const uint8_t* d, size_t size)
+{
+    OggPagesEnd e;
+    for (size_t at = 0; at + 27 <= size && std::memcmp(d + at, "OggS", 4) == 0;) {
+        const size_t segments = d[at + 26];
+        if (at + 27 + segments > size)
+            break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += d[at + 27 + i];
+        if (at + 27 + segments + body > size)
+            break;
+        e.eos = (d[at + 5] & 0x04) != 0;
+        e.audio = e.audio || LoadLE64(d + at + 6) != 0;
+        at += 27 + segments + body;
+        e.end = at;
+    }
+    return e;
+}
+
 } // namespace
 
 void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
@@ -136,6 +178,7 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     }
     const std::vector<int64_t> lengths = LinkFrames(&s->vf);
     info.frames = lengths.empty() ? 0 : uint64_t(std::max<int64_t>(lengths[0], 0));
+    const uint64_t streamFrames = info.frames;
     for (int i = 0; i < info.links; ++i) {
         const vorbis_info* li = ov_info(&s->vf, i);
         const int64_t n = lengths[size_t(i)];
@@ -167,8 +210,24 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     if (info.error.empty() && (info.channels == 0 || info.sampleRate == 0))
         info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
     // A file cut inside its audio pages plays the frames of its whole pages, said; one cut
-    // inside its first holds none.
-    if (const size_t cut = CutPageAt(ogg, info.bytes); info.error.empty() && cut != std::string::npos) {
+    // inside its first holds none. So does one whose pages end without the stream's last, cut
+    // where a page would begin or giving way to bytes that are no page (a download that stopped
+    // in a file made its full size beforehand).
+    const size_t cut = CutPageAt(ogg, info.bytes);
+    const OggPagesEnd pages = PagesEnd(ogg, info.bytes);
+    if (info.error.empty() && cut == std::string::npos && !pages.eos) {
+        const bool more = pages.end < info.bytes;
+        const std::string ends = more ? "its Ogg Vorbis stream gives way at byte " + std::to_string(pages.end) +
+                                            " to bytes that are no Ogg page"
+                                      : "its Ogg Vorbis stream ends";
+        if (!pages.audio || streamFrames == 0)
+            info.error = ends + (more ? ", before its first audio page" : " after its headers, before its first audio page") +
+                         ": it holds no sound and cannot be played";
+        else if (more)
+            info.note += (info.note.empty() ? "" : "; ") + ends + ": the " + std::to_string(streamFrames) +
+                         " sample frames before them are played";
+    }
+    if (info.error.empty() && cut != std::string::npos) {
         if (info.frames == 0)
             info.error = "its Ogg Vorbis stream is cut short inside its first audio page (at byte " + std::to_string(cut) +
                          "): it holds no sound and cannot be played";

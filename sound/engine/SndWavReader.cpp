@@ -1,10 +1,12 @@
 #include "sound/engine/SndWavReader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
 #include "base/ByteOrder.h"
+#include "sound/engine/SndChunkWalk.h"
 
 namespace snd {
 
@@ -66,6 +68,28 @@ bool SameFormat(const std::vector<uint8_t>& a, const uint8_t* b, size_t n)
     return a.size() >= 16 && n >= 16 && std::memcmp(a.data(), b, 4 + 4) == 0 && std::memcmp(a.data() + 12, b + 12, 4) == 0;
 }
 
+// A format tag as a line gives it: "0x0031 (GSM 6.10)", the name where the tag has one.
+std::string TagText(uint16_t tag)
+{
+    static const struct {
+        uint16_t tag;
+        const char* name;
+    } kNames[] = {{0x0000, "unknown"}, {0x0001, "PCM"}, {0x0002, "MS ADPCM"}, {0x0003, "float"}, {0x0006, "A-law"},
+                  {0x0007, "u-law"}, {0x0010, "OKI ADPCM"}, {0x0011, "IMA ADPCM"}, {0x0022, "TrueSpeech"},
+                  {0x0031, "GSM 6.10"}, {0x0040, "G.721 ADPCM"}, {0x0045, "G.726"}, {0x0050, "MPEG"}, {0x0055, "MP3"},
+                  {0x0064, "G.726 ADPCM"}, {0x0092, "AC-3"}, {0x00FF, "AAC"}, {0x0160, "Windows Media Audio"},
+                  {0x0161, "Windows Media Audio 2"}, {0x0162, "Windows Media Audio Pro"},
+                  {0x0163, "Windows Media Audio Lossless"}, {0x1610, "AAC"}, {0x2000, "AC-3"}, {0x2001, "DTS"},
+                  {0xFFFE, "extensible"}};
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(tag));
+    std::string said = text;
+    for (const auto& k : kNames)
+        if (k.tag == tag)
+            said += std::string(" (") + k.name + ")";
+    return said;
+}
+
 // The encodings libsndfile decodes in a WAV, each in the shapes it takes: anything else is
 // named here rather than left to the library's own words.
 std::string TagFault(const WavLayout& w)
@@ -103,93 +127,238 @@ std::string TagFault(const WavLayout& w)
     default:
         break;
     }
-    static const struct {
-        uint16_t tag;
-        const char* name;
-    } kNames[] = {{0x0000, "unknown"}, {0x0010, "OKI ADPCM"}, {0x0022, "TrueSpeech"}, {0x0045, "G.726"},
-                  {0x0050, "MPEG"}, {0x0055, "MP3"}, {0x0064, "G.726 ADPCM"}, {0x0092, "AC-3"},
-                  {0x00FF, "AAC"}, {0x0160, "Windows Media Audio"}, {0x0161, "Windows Media Audio 2"},
-                  {0x0162, "Windows Media Audio Pro"}, {0x0163, "Windows Media Audio Lossless"}, {0x1610, "AAC"},
-                  {0x2000, "AC-3"}, {0x2001, "DTS"}};
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", unsigned(w.tag));
-    std::string said = std::string("format tag ") + text;
-    for (const auto& k : kNames)
-        if (k.tag == w.tag)
-            said += std::string(" (") + k.name + ")";
-    return said + " is not played";
+    return "format tag " + TagText(w.tag) + " is not played";
 }
 // Chunk ids a WAV or Wave64 file holds around its samples: what follows samples whose size
 // was left open is recognised by these, not by any four bytes.
-bool KnownId(const uint8_t* p)
-{
-    static const char* const kIds[] = {"fmt ", "data", "fact", "LIST", "list", "cue ", "smpl", "inst", "bext", "iXML",
-                                       "junk", "JUNK", "PAD ", "pad ", "id3 ", "ID3 ", "PEAK", "acid", "plst", "DISP",
-                                       "cart", "levl", "axml", "umid", "ds64", "afsp", "minf", "elm1", "regn", "SyLp"};
-    for (const char* id : kIds)
-        if (IsId(p, id))
-            return true;
-    return false;
-}
+const char* const kWavIds[] = {"fmt ", "data", "fact", "LIST", "list", "cue ", "smpl", "inst", "bext", "iXML",
+                               "junk", "JUNK", "PAD ", "pad ", "id3 ", "ID3 ", "PEAK", "acid", "plst", "DISP",
+                               "cart", "levl", "axml", "umid", "ds64", "afsp", "minf", "elm1", "regn", "SyLp"};
 
-// The bytes of a file header like this file's at p (n of them): RIFF/RIFX/RF64 and WAVE, or
-// Wave64's riff and wave GUIDs. Its length, 0 when none.
-size_t FileHeadAt(const uint8_t* p, size_t n, bool w64, const uint8_t* fileHead)
+// A file header like this file's at p (n bytes): RIFF/RIFX/RF64 and WAVE, or Wave64's riff and
+// wave GUIDs. Its length, 0 when none.
+size_t RiffHeadAt(const uint8_t* p, size_t n, const uint8_t* fileHead)
 {
-    if (w64)
-        return n >= 40 && std::memcmp(p, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(p + 24, "wave") ? 40 : 0;
     return n >= 12 && std::memcmp(p, fileHead, 4) == 0 && IsId(p + 8, "WAVE") ? 12 : 0;
 }
 
-// Where a run of chunks begins that ends exactly at the file's end behind samples whose size
-// was left open, and whether it begins with a copy of the file's header (a writer to a pipe
-// that could not seek back wrote its header again at the end); the last chunk may be a data
-// chunk's header alone, of whatever size. 0 when there is none. Only the file's last 64 KiB
-// are searched: such chunks are small, and a sound's bytes are never read whole here.
-uint64_t TrailingRun(SndBytes& bytes, uint64_t from, bool w64, bool big, const uint8_t* fileHead, bool* headerCopy)
+size_t W64HeadAt(const uint8_t* p, size_t n, const uint8_t*)
 {
-    const uint64_t size = bytes.Size();
-    const uint64_t start = std::max(from, size > 65536 ? size - 65536 : 0);
-    const size_t chunkHead = w64 ? 24 : 8;
-    if (size < start + chunkHead)
-        return 0;
-    std::vector<uint8_t> tail(size_t(size - start));
-    if (bytes.ReadAt(start, tail.data(), tail.size()) != tail.size())
-        return 0;
-    const size_t n = tail.size();
-    const auto known = [&](size_t q) {
-        return q + chunkHead <= n && KnownId(&tail[q]) && (!w64 || std::memcmp(&tail[q + 4], kW64Tail, sizeof kW64Tail) == 0);
-    };
-    for (size_t p = 0; p + chunkHead <= n; ++p) {
-        size_t q = p;
-        const size_t head = FileHeadAt(&tail[p], n - p, w64, fileHead);
-        q += head;
-        if (!known(q))
-            continue;
-        while (known(q)) {
-            const uint64_t said = w64 ? LoadLE64(&tail[q + 16]) - std::min<uint64_t>(LoadLE64(&tail[q + 16]), 24)
-                                      : (big ? LoadBE32(&tail[q + 4]) : LoadLE32(&tail[q + 4]));
-            if (said > n - q - chunkHead) {
-                if (IsId(&tail[q], "data") && q + chunkHead == n)
-                    q = n;
-                break;
+    return n >= 40 && std::memcmp(p, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(p + 24, "wave") ? 40 : 0;
+}
+
+// Wave64: 16-byte GUIDs for ids, 64-bit sizes that count the chunk's header, chunks on 8-byte
+// bounds.
+ChunkForm WavForm(bool w64, bool big)
+{
+    ChunkForm f;
+    f.known = kWavIds;
+    f.knownCount = std::size(kWavIds);
+    if (w64) {
+        f.headBytes = 24;
+        f.sizeAt = 16;
+        f.sizeBytes = 8;
+        f.sizeCountsHead = true;
+        f.align = 8;
+        f.idTail = kW64Tail;
+        f.fileHeadAt = W64HeadAt;
+    } else {
+        f.bigEndian = big;
+        f.fileHeadAt = RiffHeadAt;
+    }
+    return f;
+}
+
+// The walk's state while it reads one file.
+struct WavWalk {
+    WavWalk(WavLayout& layout, const ChunkWalk& chunks, const uint8_t* fileHead, bool wave64, bool isRf64)
+        : w(layout), walk(chunks), head(fileHead), w64(wave64), rf64(isRf64)
+    {
+    }
+    WavLayout& w;
+    const ChunkWalk& walk;
+    const uint8_t* head; // the file's first bytes
+    bool w64, rf64;
+    bool fmt = false, ds64 = false, secondData = false;
+    uint64_t ds64Data = 0;
+    int copies = 0, steps = 0; // header copies stepped over, and chunks behind open data
+    bool inCopy = false;       // in a header copy's chunks, found whole up to its data chunk
+    std::string followedBy;    // the chunk that followed a data chunk of a size left open
+    uint64_t openAt = 0;       // where that data chunk's samples would have begun
+    std::string openSaid;      // what its header gave them
+    std::string pastEnd;       // the chunk whose size ran past the file's end, ending the walk
+    uint64_t promised = 0;     // the samples' bytes the header stated (0: none, or left open)
+
+    // Whether the format chunk at c describes the samples as the file's first does.
+    bool SameAsFirst(const ChunkHead& c) const
+    {
+        uint8_t d[16];
+        const size_t n = c.said >= 16 && walk.Left(c) >= 16 ? walk.Read(c, d, sizeof d) : 0;
+        return SameFormat(w.fmt, d, n);
+    }
+    // A chunk met among samples of a size left open is taken for one only where it is: a
+    // format chunk the same as the file's, a data chunk whose samples run out the file, any
+    // other known chunk whose size fits.
+    bool Stands(const ChunkHead& c) const
+    {
+        if (!walk.Known(c))
+            return false;
+        if (c.Is("data"))
+            return walk.DataRunsOut(c, head);
+        if (c.said > walk.Left(c))
+            return false;
+        return !c.Is("fmt ") || SameAsFirst(c);
+    }
+    // The data chunk c: its samples, or the walk on into what they begin with. The position
+    // to walk on from, 0 where the walk ends.
+    uint64_t Data(const ChunkHead& c);
+    // Any other chunk; false where the walk ends.
+    bool Other(const ChunkHead& c);
+    void Walk(uint64_t first);
+};
+
+uint64_t WavWalk::Data(const ChunkHead& c)
+{
+    const uint64_t left = walk.Left(c);
+    const bool open = c.small; // a Wave64 data size a pipe left open: to the file's end
+    w.data = true;
+    w.dataAt = c.body;
+    uint64_t n = c.said;
+    // An RF64's data size is its ds64's: the chunk's own field is a placeholder (-1 as written,
+    // but any value there is read past, as libsndfile and ffmpeg read it).
+    if (rf64 && (c.said == 0xFFFFFFFF || (ds64 && ds64Data != 0)))
+        n = ds64 ? ds64Data : 0;
+    promised = open || (!w64 && !rf64 && n == 0xFFFFFFFF) ? 0 : n;
+    if (n == 0 && left == 0) {
+        w.dataBytes = 0; // an empty sound: nothing follows its header
+    } else if (open) {
+        w.sizeSaid = "no size";
+        w.dataBytes = left;
+    } else if (n == 0 || n > left) {
+        // A recording whose header was never finished, or one cut short: the samples run to
+        // the file's end, as other players read them.
+        w.sizeSaid = n == 0 ? "0 bytes" : SizeText(n) + " bytes, more than the " + std::to_string(left) + " that follow";
+        w.dataBytes = left;
+    } else {
+        w.dataBytes = n;
+    }
+    // Where samples of a size left open begin with a copy of the file's header (a writer to a
+    // pipe wrote its header again where it meant to rewrite the first) or with a chunk, the
+    // walk goes on there: the samples are those of the data chunk it meets.
+    if (!w.sizeSaid.empty() && steps < 8) {
+        const uint64_t copy = walk.HeaderCopyAt(c.body, head, [this](const ChunkHead& k) { return !k.Is("fmt ") || SameAsFirst(k); });
+        ChunkHead next;
+        const bool chunkFollows = !copy && walk.Read(c.body, next) && Stands(next);
+        if (copy || chunkFollows) {
+            if (!steps) {
+                openAt = c.body;
+                openSaid = w.sizeSaid;
             }
-            q += chunkHead + size_t(said);
-            q = std::min(n, q + size_t(w64 ? (8 - said % 8) % 8 : said & 1));
-        }
-        if (q == n) {
-            *headerCopy = head != 0;
-            return start + p;
+            ++steps;
+            copies += copy != 0;
+            inCopy = copy != 0;
+            if (chunkFollows && followedBy.empty())
+                followedBy = IdName(next.id);
+            w.data = false;
+            w.sizeSaid.clear();
+            return copy ? copy : c.body;
         }
     }
-    return 0;
+    // The format comes first in every file a tool writes; a data chunk before it is passed
+    // over when its size is known.
+    if (fmt || !w.sizeSaid.empty() || w.dataBytes == left)
+        return 0;
+    return c.body + w.dataBytes + walk.Pad(w.dataBytes);
+}
+
+bool WavWalk::Other(const ChunkHead& c)
+{
+    const uint64_t left = walk.Left(c);
+    if (rf64 && c.at == 12) {
+        uint8_t d[16];
+        if (c.said >= 16 && left >= 16 && walk.Read(c, d, sizeof d) == sizeof d) {
+            ds64 = true;
+            ds64Data = LoadLE64(d + 8);
+        }
+    } else if (c.Is("data")) {
+        secondData = true;
+    } else if (c.Is("fmt ") && !fmt) {
+        fmt = true;
+        w.fmt.resize(size_t(std::min({c.said, left, kMaxFmtBytes})));
+        w.fmt.resize(walk.Read(c, w.fmt.data(), w.fmt.size()));
+    } else if (c.Is("fmt ")) {
+        // The first description is the one checked and played; a later one that says otherwise
+        // would have the samples heard as another format.
+        if (w.note.empty() && !SameAsFirst(c))
+            w.note = "its second fmt chunk gives another format: the first is played";
+    } else if (c.Is("fact") && !w.fact) {
+        // A fact chunk of fewer than 4 bytes holds no count: it is left out.
+        uint8_t d[4];
+        if (c.said >= 4 && left >= 4 && walk.Read(c, d, sizeof d) == sizeof d) {
+            w.fact = true;
+            w.factFrames = w.bigEndian ? LoadBE32(d) : LoadLE32(d);
+        }
+    }
+    if (c.said > left) {
+        pastEnd = PastEnd(c.id, c.said, left) +
+                  (c.Is("fmt ") ? "" : w.fmt.size() < 16 ? ", before a fmt chunk" : ", before a data chunk");
+        return false;
+    }
+    return true;
+}
+
+void WavWalk::Walk(uint64_t first)
+{
+    ChunkHead c;
+    // Each step moves on by a chunk's header at least, and a size past the end ends the walk:
+    // no chunk can send it round.
+    for (uint64_t at = first; walk.Read(at, c);) {
+        // Behind a data chunk of a size left open, the first bytes that are no chunk begin its
+        // samples.
+        if (steps && !w.data && !inCopy && !Stands(c)) {
+            w.data = true;
+            w.dataAt = at;
+            w.sizeSaid = openSaid;
+            w.dataBytes = walk.Size() - at;
+            if (!followedBy.empty())
+                AddNote(w, "its " + followedBy + " chunk before them is stepped over");
+            followedBy.clear();
+            return;
+        }
+        if (rf64 && at == 12 && !c.Is("ds64")) {
+            w.fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
+            return;
+        }
+        if (c.Is("data") && !w.data) {
+            at = Data(c);
+            if (!at)
+                return;
+            continue;
+        }
+        if (!Other(c) || (c.Is("data") && c.small))
+            return;
+        uint64_t next = walk.After(c);
+        // A writer that leaves out the pad byte after a chunk of odd size puts the next chunk
+        // where the pad should be: it is read from there, and said.
+        if (!w64 && (c.said & 1) && c.body + c.said + 5 <= walk.Size()) {
+            uint8_t id[5];
+            if (walk.ReadAt(c.body + c.said, id, 5) == 5 && LooksLikeId(id) && !LooksLikeId(id + 1)) {
+                next = c.body + c.said;
+                if (w.note.empty())
+                    w.note = "its " + std::to_string(c.said) + "-byte " + IdName(c.id) +
+                             " chunk lacks the pad byte that follows a chunk of odd size: the chunks after it are read "
+                             "from where it ends";
+            }
+        }
+        at = next;
+    }
 }
 
 } // namespace
 
 bool SniffWav(const uint8_t* head, size_t n)
 {
-    if (n >= 40 && std::memcmp(head, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(head + 24, "wave"))
+    if (W64HeadAt(head, n, nullptr))
         return true;
     return n >= 12 && IsId(head + 8, "WAVE") &&
            (IsId(head, "RIFF") || IsId(head, "RIFX") || IsId(head, "RF64"));
@@ -198,14 +367,12 @@ bool SniffWav(const uint8_t* head, size_t n)
 WavLayout ReadWavLayout(SndBytes& bytes)
 {
     WavLayout w;
-    const uint64_t size = bytes.Size();
     uint8_t head[40];
     const size_t got = bytes.ReadAt(0, head, sizeof head);
     if (got < 12)
         return w;
-    // Wave64: 16-byte GUIDs for ids, 64-bit sizes that count the chunk's header, chunks on
-    // 8-byte bounds. Its samples are shown to libsndfile behind a RIFF header.
-    const bool w64 = got >= 40 && std::memcmp(head, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(head + 24, "wave");
+    // Its samples are shown to libsndfile behind a RIFF header, a Wave64's too.
+    const bool w64 = W64HeadAt(head, got, nullptr) != 0;
     if (!w64 && !IsId(head + 8, "WAVE"))
         return w;
     w.bigEndian = !w64 && IsId(head, "RIFX");
@@ -216,152 +383,11 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     w.kind = w64 ? "Wave64" : "WAV";
     CountContainerRead();
     const Order o{w.bigEndian};
-    const uint64_t chunkHead = w64 ? 24 : 8, first = w64 ? 40 : 12;
-    bool fmt = false, ds64 = false;
-    uint64_t ds64Data = 0;
-    int copies = 0, steps = 0; // copies of the file's header stepped over, and chunks behind open data
-    std::string followedBy; // the chunk that followed a data chunk of a size left open
-    uint64_t openAt = 0;    // where that data chunk's samples would have begun
-    std::string openSaid;   // what its header gave them
-    bool secondData = false;
-    // A chunk's body size: a Wave64 size below its header's is its header alone.
-    const auto ChunkSize = [&](const uint8_t* c) -> uint64_t {
-        if (w64)
-            return LoadLE64(c + 16) - std::min<uint64_t>(LoadLE64(c + 16), chunkHead);
-        return o.U32(c + 4);
-    };
-    std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
-    // Each step moves on by a chunk's header at least, and a size past the end ends the walk:
-    // no chunk can send it round.
-    for (uint64_t at = first; at + chunkHead <= size;) {
-        uint8_t c[24];
-        if (bytes.ReadAt(at, c, size_t(chunkHead)) != chunkHead)
-            break;
-        const uint64_t body = at + chunkHead, left = size - body;
-        const auto is = [&](const char* id) { return w64 ? IsW64Id(c, id) : IsId(c, id); };
-        // A Wave64 size below its own header's is one a pipe left open: the data's runs to the
-        // file's end, any other chunk's is its header alone (as libsndfile and sox read both).
-        const bool small = w64 && LoadLE64(c + 16) < chunkHead;
-        const bool open = small && is("data");
-        const uint64_t said = w64 ? (small ? 0 : LoadLE64(c + 16) - chunkHead) : o.U32(c + 4);
-        // Behind a data chunk of a size left open, the first bytes that are no chunk begin its
-        // samples.
-        if (steps && !w.data &&
-            !(KnownId(c) && (!w64 || std::memcmp(c + 4, kW64Tail, sizeof kW64Tail) == 0) &&
-              (ChunkSize(c) <= left || is("data")))) {
-            w.data = true;
-            w.dataAt = at;
-            w.sizeSaid = openSaid;
-            w.dataBytes = size - at;
-            if (!followedBy.empty())
-                AddNote(w, "its " + followedBy + " chunk before them is stepped over");
-            followedBy.clear();
-            break;
-        }
-        if (rf64 && at == 12 && !IsId(c, "ds64")) {
-            w.fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
-            return w;
-        }
-        if (is("data") && !w.data) {
-            w.data = true;
-            w.dataAt = body;
-            uint64_t n = said;
-            // An RF64's data size is its ds64's: the chunk's own field is a placeholder (-1 as
-            // written, but any value there is read past, as libsndfile and ffmpeg read it).
-            if (rf64 && (said == 0xFFFFFFFF || (ds64 && ds64Data != 0)))
-                n = ds64 ? ds64Data : 0;
-            if (n == 0 && left == 0) {
-                w.dataBytes = 0; // an empty sound: nothing follows its header
-            } else if (open) {
-                w.sizeSaid = "no size";
-                w.dataBytes = left;
-            } else if (n == 0 || n > left) {
-                // A recording whose header was never finished, or one cut short: the samples run
-                // to the file's end, as other players read them.
-                w.sizeSaid = n == 0 ? "0 bytes" : std::to_string(n) + " bytes, more than the " + std::to_string(left) +
-                                                       " that follow";
-                w.dataBytes = left;
-            } else {
-                w.dataBytes = n;
-            }
-            // Where samples of a size left open begin with a copy of the file's header (a writer
-            // to a pipe wrote its header again where it meant to rewrite the first) or with a
-            // chunk, the walk goes on there: the samples are those of the data chunk it meets.
-            uint8_t next[40];
-            const size_t got = !w.sizeSaid.empty() && steps < 8 ? bytes.ReadAt(body, next, sizeof next) : 0;
-            const size_t copyBytes = FileHeadAt(next, got, w64, head);
-            const bool chunkFollows = !copyBytes && got >= chunkHead && KnownId(next) &&
-                                      (!w64 || std::memcmp(next + 4, kW64Tail, sizeof kW64Tail) == 0) &&
-                                      ChunkSize(next) <= left - chunkHead;
-            if (copyBytes || chunkFollows) {
-                if (!steps) {
-                    openAt = body;
-                    openSaid = w.sizeSaid;
-                }
-                ++steps;
-                copies += copyBytes != 0;
-                if (chunkFollows && followedBy.empty())
-                    followedBy = IdName(next);
-                w.data = false;
-                w.sizeSaid.clear();
-                at = body + copyBytes;
-                continue;
-            }
-            // The format comes first in every file a tool writes; a data chunk before it is
-            // passed over when its size is known.
-            if (fmt || !w.sizeSaid.empty() || w.dataBytes == left)
-                break;
-            at = body + w.dataBytes + (w64 ? (8 - w.dataBytes % 8) % 8 : w.dataBytes & 1);
-            continue;
-        }
-        if (rf64 && at == 12) {
-            uint8_t d[16];
-            if (said >= 16 && left >= 16 && bytes.ReadAt(body, d, sizeof d) == sizeof d) {
-                ds64 = true;
-                ds64Data = LoadLE64(d + 8);
-            }
-        } else if (is("data")) {
-            secondData = true;
-        } else if (is("fmt ") && !fmt) {
-            fmt = true;
-            w.fmt.resize(size_t(std::min({said, left, kMaxFmtBytes})));
-            w.fmt.resize(bytes.ReadAt(body, w.fmt.data(), w.fmt.size()));
-        } else if (is("fmt ")) {
-            // The first description is the one checked and played; a later one that says
-            // otherwise would have the samples heard as another format.
-            uint8_t d[16];
-            const size_t n = said >= 16 && left >= 16 ? bytes.ReadAt(body, d, sizeof d) : 0;
-            if (w.note.empty() && !SameFormat(w.fmt, d, n))
-                w.note = "its second fmt chunk gives another format: the first is played";
-        } else if (is("fact") && !w.fact) {
-            // A fact chunk of fewer than 4 bytes holds no count: it is left out.
-            uint8_t d[4];
-            if (said >= 4 && left >= 4 && bytes.ReadAt(body, d, sizeof d) == sizeof d) {
-                w.fact = true;
-                w.factFrames = o.U32(d);
-            }
-        }
-        if (said > left) {
-            pastEnd = PastEnd(c, said, left) + (is("fmt ") ? "" : w.fmt.size() < 16 ? ", before a fmt chunk" : ", before a data chunk");
-            break;
-        }
-        if (open)
-            break;
-        uint64_t next = body + said + (w64 ? (8 - said % 8) % 8 : said & 1);
-        // A writer that leaves out the pad byte after a chunk of odd size puts the next chunk
-        // where the pad should be: it is read from there, and said.
-        if (!w64 && (said & 1) && body + said + 5 <= size) {
-            uint8_t id[5];
-            if (bytes.ReadAt(body + said, id, 5) == 5 && LooksLikeId(id) && !LooksLikeId(id + 1)) {
-                next = body + said;
-                if (w.note.empty())
-                    w.note = "its " + std::to_string(said) + "-byte " + IdName(c) +
-                              " chunk lacks the pad byte that follows a chunk of odd size: the chunks after it are read "
-                              "from where it ends";
-            }
-        }
-        at = next;
-    }
+    const ChunkWalk walk(bytes, WavForm(w64, w.bigEndian));
+    WavWalk ww(w, walk, head, w64, rf64);
+    ww.Walk(w64 ? 40 : 12);
+    if (!w.fault.empty())
+        return w;
     if (w.fmt.size() >= 16) {
         const uint8_t* f = w.fmt.data();
         w.tag = uint16_t(o.U16(f));
@@ -370,46 +396,47 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         w.blockAlign = uint16_t(o.U16(f + 12));
         w.bits = uint16_t(o.U16(f + 14));
     }
-    w.openBefore = steps > 0;
+    w.openBefore = ww.steps > 0;
     // Chunks alone behind a data chunk of a size left open: a sound of no length.
-    if (!w.data && steps) {
+    if (!w.data && ww.steps) {
         w.data = true;
-        w.dataAt = openAt;
+        w.dataAt = ww.openAt;
         w.dataBytes = 0;
-        followedBy.clear();
+        ww.followedBy.clear();
     }
-    if (!followedBy.empty())
-        AddNote(w, "its data chunk gives its samples no size and is followed by its " + followedBy +
+    if (!ww.followedBy.empty())
+        AddNote(w, "its data chunk gives its samples " + ww.openSaid + " and is followed by its " + ww.followedBy +
                        " chunk: the samples of the data chunk after it are played");
-    if (copies)
-        AddNote(w, copies == 1 ? "a copy of its header at the start of its samples is stepped over"
-                               : "copies of its header at the start of its samples are stepped over");
+    if (ww.copies)
+        AddNote(w, ww.copies == 1 ? "a copy of its header at the start of its samples is stepped over"
+                                  : "copies of its header at the start of its samples are stepped over");
     // A second data chunk behind the first's samples: the first is played, the rest said.
-    if (w.data && w.sizeSaid.empty() && !secondData) {
-        uint64_t at = w.dataAt + w.dataBytes + (w64 ? (8 - w.dataBytes % 8) % 8 : w.dataBytes & 1);
-        for (int n = 0; n < 64 && at + chunkHead <= size; ++n) {
-            uint8_t c[24];
-            if (bytes.ReadAt(at, c, size_t(chunkHead)) != chunkHead)
-                break;
-            if (w64 ? IsW64Id(c, "data") : IsId(c, "data")) {
-                secondData = true;
+    if (w.data && w.sizeSaid.empty() && !ww.secondData) {
+        ChunkHead c;
+        uint64_t at = w.dataAt + w.dataBytes + walk.Pad(w.dataBytes);
+        for (int n = 0; n < 64 && walk.Read(at, c); ++n) {
+            if (c.Is("data") && (!w64 || walk.Known(c))) {
+                ww.secondData = true;
                 break;
             }
-            const uint64_t said = ChunkSize(c);
-            if (said > size - at - chunkHead)
+            if (c.said > walk.Left(c))
                 break;
-            at += chunkHead + said + (w64 ? (8 - said % 8) % 8 : said & 1);
+            at = walk.After(c);
         }
     }
-    if (secondData)
+    if (ww.secondData)
         AddNote(w, "it has a second data chunk: the samples of the first are played");
     // Samples of a size left open end where chunks begin that run exactly to the file's end.
-    if (w.data && !w.sizeSaid.empty()) {
+    // The game's own Ogg form states a size its stream does not fill: that stream reads its
+    // own end, and nothing is looked for.
+    uint8_t first[4] = {};
+    const bool ogg = w.data && walk.ReadAt(w.dataAt, first, 4) == 4 && IsId(first, "OggS");
+    if (w.data && !w.sizeSaid.empty() && !ogg) {
         bool headerCopy = false;
-        if (const uint64_t end = TrailingRun(bytes, w.dataAt, w64, w.bigEndian, head, &headerCopy)) {
+        if (const uint64_t end = walk.TrailingRun(w.dataAt, head, &headerCopy)) {
             w.dataBytes = end - w.dataAt;
             uint8_t id[4] = {};
-            bytes.ReadAt(end, id, sizeof id);
+            walk.ReadAt(end, id, sizeof id);
             w.endsAt = headerCopy ? "the copy of its header that follows them"
                                   : "the " + IdName(id) + " chunk that follows them";
         }
@@ -417,24 +444,27 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     // Whole sample frames of samples whose end the header did not say; a block-coded
     // encoding's last block may be cut short, and libsndfile decodes what it holds.
     const bool blocks = w.tag == 2 || w.tag == 0x11 || w.tag == 0x31;
+    const uint64_t held = w.dataBytes;
     if (!w.sizeSaid.empty() && w.blockAlign > 0 && !blocks)
         w.dataBytes -= w.dataBytes % w.blockAlign;
     // Wave64 pads to 8 bytes, where a pad byte cannot be told from samples.
     if (w.data && !w.sizeSaid.empty() && !w64)
         w.dataBytes = WithoutPadByte(bytes, w.dataAt, w.dataBytes, w.blockAlign);
-    if (w.fault.empty() && !pastEnd.empty() && (w.fmt.size() < 16 || !w.data))
-        w.fault = pastEnd;
+    if (w.fault.empty() && !ww.pastEnd.empty() && (w.fmt.size() < 16 || !w.data))
+        w.fault = ww.pastEnd;
     // Checked whole here, so that libsndfile never parses a description the game has not.
     if (w.fault.empty())
         w.fault = WavFormatFault(w);
+    // Samples the header promised, cut before their first whole frame or block.
+    if (w.fault.empty() && !w.sizeSaid.empty())
+        w.fault = CutShort(held, ww.promised, w.sizeSaid, w.blockAlign,
+                           blocks ? (w.tag == 0x31 ? "GSM 6.10 block" : "ADPCM block") : "sample frame");
     if (w.fault.empty())
         w.head = WavHeaderFor(w);
     // The extensible form's channel mask places the channels where it names exactly them.
     if (w.fault.empty() && w.tag == 0xFFFE && o.U32(w.fmt.data() + 20) != 0)
         SpeakersOfMask(w, o.U32(w.fmt.data() + 20), w.channels, "channel mask");
-    char tag[8];
-    std::snprintf(tag, sizeof tag, "0x%04X", unsigned(w.tag));
-    w.refused = "its format (format tag " + std::string(tag) + ", " + std::to_string(w.bits) +
+    w.refused = "its format (format tag " + TagText(w.tag) + ", " + std::to_string(w.bits) +
                 " bits) is not one the game plays";
     return w;
 }
@@ -481,7 +511,8 @@ std::string WavFormatFault(const WavLayout& w)
         return "it has no data chunk (no samples)";
     // An empty data chunk is a sound of no length, not a damaged one.
     if (w.dataBytes > 0 && w.dataBytes < block)
-        return "its data chunk holds " + std::to_string(w.dataBytes) + " bytes, less than one sample frame of " +
+        return "its data chunk holds " + std::to_string(w.dataBytes) + " bytes, less than one " +
+               (tag == 0x11 || tag == 2 ? "ADPCM block" : tag == 0x31 ? "GSM 6.10 block" : "sample frame") + " of " +
                std::to_string(block) + " bytes";
     return {};
 }

@@ -22,6 +22,74 @@ struct DamagedSound {
     const char* reason;
 };
 
+// Files cut before their first whole frame (or ima4 packet), in each container, and an Ogg
+// Vorbis stream cut where its first audio page begins: the headers promise samples the file
+// does not hold.
+inline std::vector<DamagedSound> CutSounds()
+{
+    const auto cut = [](std::vector<uint8_t> v, size_t n) {
+        v.resize(n);
+        return v;
+    };
+    const auto be16 = [](std::vector<uint8_t>& v, size_t at, uint16_t x) {
+        v[at] = uint8_t(x >> 8);
+        v[at + 1] = uint8_t(x);
+    };
+    // Each as two channels of 16 bits, its frames 4 bytes: 2 bytes are no whole frame.
+    const std::vector<uint8_t> wav = WavImage(2, 22050, Sine(2205, 2, 22050, 1000)); // samples at 44
+    std::vector<uint8_t> aiff = CorpusFile("tone1k_22050_mono_aiff.wav");            // COMM's body at 54, samples at 88
+    be16(aiff, 54, 2);
+    std::vector<uint8_t> caf = CorpusFile("tone1k_22050_mono_caf.wav"); // desc's body at 20, samples at 92
+    caf[39] = 4;                                                        // bytes a packet
+    caf[47] = 2;                                                        // channels
+    std::vector<uint8_t> w64 = CorpusFile("tone1k_22050_mono_w64.wav"); // fmt's body at 64, samples at 104
+    PutU16(w64, 66, 2);
+    PutU32(w64, 72, 22050 * 4);
+    PutU16(w64, 76, 4);
+    // An AIFF-C of IMA ADPCM: packets of 34 bytes (64 samples) a channel, two stated, 20 bytes
+    // of the first there.
+    std::vector<uint8_t> ima4 = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'I', 'F', 'C', 'F', 'V', 'E', 'R', 0, 0, 0, 4,
+                                 0xA2, 0x80, 0x51, 0x40, 'C', 'O', 'M', 'M', 0, 0, 0, 24, 0, 1, 0, 0, 0, 128, 0, 16,
+                                 0x40, 0x0D, 0xAC, 0x44, 0, 0, 0, 0, 0, 0, 'i', 'm', 'a', '4', 0, 0,
+                                 'S', 'S', 'N', 'D', 0, 0, 0, 8 + 68, 0, 0, 0, 0, 0, 0, 0, 0};
+    ima4.resize(ima4.size() + 20, 0x11);
+    PutU32(ima4, 4, 0); // the FORM's size is left as a writer cut short left it
+    // The Ogg tone's pages: its two of headers end at 3424, where its audio page begins.
+    const std::vector<uint8_t> ogg = CorpusFile("tone1k_22050_mono.ogg");
+    return {
+        {"a WAV cut after its header", cut(wav, 44), true,
+         "its header gives its samples 8820 bytes, but the file is cut short where they begin, before their "
+         "first sample frame of 4 bytes: it cannot be played"},
+        {"a WAV cut 2 bytes into its samples", cut(wav, 46), true,
+         "its header gives its samples 8820 bytes, but the file is cut short 2 bytes into them, before their "
+         "first whole sample frame of 4 bytes: it cannot be played"},
+        {"an AIFF cut after its header", cut(aiff, 88), true,
+         "its header gives its samples 4410 bytes, but the file is cut short where they begin, before their "
+         "first sample frame of 4 bytes: it cannot be played"},
+        {"an AIFF cut 2 bytes into its samples", cut(aiff, 90), true,
+         "its header gives its samples 4410 bytes, but the file is cut short 2 bytes into them, before their "
+         "first whole sample frame of 4 bytes: it cannot be played"},
+        {"a CAF cut after its header", cut(caf, 92), true,
+         "its header gives its samples 4410 bytes, but the file is cut short where they begin, before their "
+         "first sample frame of 4 bytes: it cannot be played"},
+        {"a CAF cut 2 bytes into its samples", cut(caf, 94), true,
+         "its header gives its samples 4410 bytes, but the file is cut short 2 bytes into them, before their "
+         "first whole sample frame of 4 bytes: it cannot be played"},
+        {"a Wave64 cut after its header", cut(w64, 104), true,
+         "its header gives its samples 4410 bytes, but the file is cut short where they begin, before their "
+         "first sample frame of 4 bytes: it cannot be played"},
+        {"a Wave64 cut 2 bytes into its samples", cut(w64, 106), true,
+         "its header gives its samples 4410 bytes, but the file is cut short 2 bytes into them, before their "
+         "first whole sample frame of 4 bytes: it cannot be played"},
+        {"an AIFF-C of IMA ADPCM cut inside its first packet", ima4, true,
+         "its header gives its samples 68 bytes, but the file is cut short 20 bytes into them, before their "
+         "first whole ima4 packet of 34 bytes: it cannot be played"},
+        {"an Ogg Vorbis stream cut where its first audio page begins", cut(ogg, 3424), false,
+         "its Ogg Vorbis stream ends after its headers, before its first audio page: it holds no sound and cannot be "
+         "played"},
+    };
+}
+
 inline std::vector<DamagedSound> DamagedSounds()
 {
     const std::vector<uint8_t> mono16 = CorpusFile("tone1k_22050_mono.wav");
@@ -38,7 +106,7 @@ inline std::vector<DamagedSound> DamagedSounds()
         const float nan = std::nanf("");
         std::memcpy(nans.data() + 4 * i, &nan, 4);
     }
-    return {
+    std::vector<DamagedSound> all = {
         {"a damaged Vorbis setup header", CorpusFile("tone1k_22050_mono_badsetup.ogg"), false,
          "its Ogg Vorbis stream cannot be played: its Vorbis header is damaged"},
         {"a broken page", CorpusFile("tone1k_22050_2s_brokenpage.ogg"), false,
@@ -56,6 +124,9 @@ inline std::vector<DamagedSound> DamagedSounds()
         {"damaged codebooks the setup header still reads", CorpusFile("tone1k_22050_mono_badcodebooks.ogg"), false,
          "its Ogg Vorbis stream cannot be played: its setup header's codebooks are damaged"},
     };
+    for (DamagedSound& c : CutSounds())
+        all.push_back(std::move(c));
+    return all;
 }
 
 // AIFF and CAF files whose rate is 0 or no number, named as the file holds it (libsndfile
@@ -493,7 +564,7 @@ inline std::vector<OtherContainer> OtherContainers()
          "its data chunk gives its samples no size and is followed by its info chunk: the samples up to that chunk are "
          "played"},
         {"a Wave64 whose data chunk of size 0 is followed by a junk chunk and the data chunk of the samples", w64Zero,
-         "its data chunk gives its samples no size and is followed by its junk chunk: the samples of the data chunk "
+         "its data chunk gives its samples 0 bytes and is followed by its junk chunk: the samples of the data chunk "
          "after it are played"},
         {"a Wave64 whose data chunk of size -1 is followed by the data chunk of the samples", w64Minus,
          "its data chunk gives its samples no size and is followed by its data chunk: the samples of the data chunk "
@@ -507,7 +578,7 @@ inline std::vector<OtherContainer> OtherContainers()
         {"a CAF whose data chunk of no samples is followed by a free chunk and the data chunk of the samples",
          cafEmptyFirst, "its first data chunk holds no samples: those of the data chunk after it are played"},
         {"an AIFF as ffmpeg writes it to a pipe, a COMM and the SSND of the samples behind its SSND", aiffPipeChunks,
-         "its SSND chunk gives its samples no size and is followed by its COMM chunk: the samples of the SSND chunk after "
+         "its SSND chunk gives its samples 0 bytes and is followed by its COMM chunk: the samples of the SSND chunk after "
          "it are played"},
         {"an AIFF as ffmpeg writes it to a pipe, an ID3 chunk after its samples", aiffPipeId3,
          "its header gives its samples 0 bytes: the 2205 sample frames up to the ID3 chunk that follows them are played"},
