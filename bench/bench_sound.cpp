@@ -446,7 +446,7 @@ std::vector<uint8_t> SoxPipedWave64(const std::filesystem::path& dir, const std:
 void BM_TrackOpen_GameOgg(benchmark::State& state)
 {
     EngineOnFolder engine;
-    const std::vector<uint8_t> track = contentkit::MakeOggImage(13.0, 7);
+    const std::vector<uint8_t> track = contentkit::MakeOggImage(90.0, 7);
     soundtest::PutDataFile(engine.dir, "music\\track.ogg", track);
     BuildFileIndex(engine.dir.string());
     for (auto _ : state) {

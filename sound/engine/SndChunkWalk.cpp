@@ -22,8 +22,16 @@ bool ChunkHead::Is(const char* name) const
     return std::memcmp(id, name, 4) == 0;
 }
 
+ChunkWalk::ChunkWalk(SndBytes& bytes, const ChunkForm& form) : m_bytes(bytes), m_form(form), m_size(bytes.Size())
+{
+    for (size_t i = 0; i < m_form.knownCount; ++i)
+        m_firstByte[uint8_t(m_form.known[i][0])] = true;
+}
+
 bool ChunkWalk::Known(const uint8_t* head) const
 {
+    if (!m_firstByte[head[0]])
+        return false;
     if (m_form.idTail && std::memcmp(head + 4, m_form.idTail, 12) != 0)
         return false;
     for (size_t i = 0; i < m_form.knownCount; ++i)
@@ -78,11 +86,12 @@ uint64_t ChunkWalk::TrailingRun(uint64_t from, const uint8_t* fileHead, bool* co
         return 0;
     const size_t n = tail.size();
     // reaches[q]: known chunks from q on end exactly at the file's end (q == n: none left).
+    // Each place is looked at once, from the end backwards: a chunk's run is the run of the
+    // place it ends at.
     std::vector<bool> reaches(n + 1, false);
     reaches[n] = true;
-    const auto knownAt = [&](size_t q) { return q + head <= n && Known(&tail[q]); };
     for (size_t q = n - head + 1; q-- > 0;) {
-        if (!knownAt(q))
+        if (!Known(&tail[q]))
             continue;
         bool small = false;
         const uint64_t said = SaidSize(m_form, &tail[q], &small);
@@ -94,13 +103,15 @@ uint64_t ChunkWalk::TrailingRun(uint64_t from, const uint8_t* fileHead, bool* co
         // A pad byte its writer left out at the very end is no matter.
         reaches[q] = reaches[size_t(std::min<uint64_t>(n, q + head + said + Pad(said)))];
     }
+    // The first place a run begins, alone or behind a copy of the file's header.
     for (size_t p = 0; p + head <= n; ++p) {
-        if (knownAt(p) && reaches[p])
+        if (reaches[p])
             return start + p;
-        if (!m_form.fileHeadAt)
+        // Every file header begins with the file's own first byte.
+        if (!m_form.fileHeadAt || tail[p] != fileHead[0])
             continue;
         const size_t copyBytes = m_form.fileHeadAt(&tail[p], n - p, fileHead);
-        if (copyBytes && knownAt(p + copyBytes) && reaches[p + copyBytes]) {
+        if (copyBytes && p + copyBytes < n && reaches[p + copyBytes]) {
             *copy = true;
             return start + p;
         }

@@ -42,7 +42,7 @@ struct ChunkHead {
 
 class ChunkWalk {
 public:
-    ChunkWalk(SndBytes& bytes, const ChunkForm& form) : m_bytes(bytes), m_form(form), m_size(bytes.Size()) {}
+    ChunkWalk(SndBytes& bytes, const ChunkForm& form);
     uint64_t Size() const { return m_size; }
     const ChunkForm& Form() const { return m_form; }
     // The chunk header at `at`; false where no whole header is there.
@@ -80,6 +80,9 @@ private:
     SndBytes& m_bytes;
     ChunkForm m_form;
     uint64_t m_size;
+    // The known ids' first bytes: most bytes a search looks at begin none, and are passed at
+    // one look.
+    bool m_firstByte[256] = {};
 };
 
 } // namespace snd
