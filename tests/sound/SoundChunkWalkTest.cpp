@@ -4,6 +4,7 @@
 // AIFF's CHAN), heard as ffmpeg's `-ac 2` mixes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include "platform/Log.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
-#include "sound/engine/SndAiffReader.h"
 #include "sound/engine/SndWavReader.h"
 #include "tests/sound/SoundFiles.h"
 #include "tests/sound/ToneMeasure.h"
@@ -148,12 +148,13 @@ TEST_F(WalkRender, SamplesThatSpellAChunkAreHeardWholeAndAHeaderCopyIsSteppedOve
                                ffmpeg + "-f s16be -i be.raw -c:a pcm_s16be -f aiff - | cat > pipe.aiff";
     ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
     const std::vector<uint8_t> wav = soundtest::ReadBytes(d / "pipe.wav"), aiff = soundtest::ReadBytes(d / "pipe.aiff");
-    // The AIFF's header up to its samples, written again at their start.
+    // The AIFF's header up to its samples (16 bytes into its SSND), written again at their
+    // start.
+    const std::string ssnd = "SSND";
+    const size_t at = size_t(std::search(aiff.begin(), aiff.end(), ssnd.begin(), ssnd.end()) - aiff.begin()) + 16;
+    ASSERT_TRUE(at < aiff.size() && std::memcmp(aiff.data() + at, "COMM", 4) == 0) << "the samples begin as written";
     std::vector<uint8_t> copied = aiff;
-    const snd::SndLayout layout = snd::ReadAiffLayout(*SndMemoryBytes(aiff.data(), aiff.size()));
-    ASSERT_TRUE(layout.fault.empty()) << layout.fault;
-    ASSERT_EQ(std::memcmp(aiff.data() + layout.dataAt, "COMM", 4), 0) << "the samples begin as written";
-    copied.insert(copied.begin() + std::ptrdiff_t(layout.dataAt), aiff.begin(), aiff.begin() + std::ptrdiff_t(layout.dataAt));
+    copied.insert(copied.begin() + std::ptrdiff_t(at), aiff.begin(), aiff.begin() + std::ptrdiff_t(at));
     const struct {
         const char* what;
         const std::vector<uint8_t>& bytes;
