@@ -500,6 +500,7 @@ void FirstPlays()
         bool piped;
     } kinds[] = {{"click\\mono.wav", "22.05 kHz mono", 22050, 1, false},
                  {"click\\stereo.wav", "48 kHz stereo", 48000, 2, false},
+                 {"click\\six.wav", "48 kHz 5.1", 48000, 6, false},
                  {"click\\piped.wav", "22.05 kHz mono, sox's Wave64 through a pipe", 22050, 1, true}};
     for (const auto& k : kinds) {
         const std::vector<uint8_t> wav = soundtest::WavImage(k.channels, k.rate, soundtest::Sine(k.rate / 2, k.channels, k.rate, 880));

@@ -509,8 +509,9 @@ std::string WavFormatFault(const WavLayout& w)
     }
     if (!w.data)
         return "it has no data chunk (no samples)";
-    // An empty data chunk is a sound of no length, not a damaged one.
-    if (w.dataBytes > 0 && w.dataBytes < block)
+    // An empty data chunk is a sound of no length, not a damaged one; one cut short is said as
+    // cut (CutShort).
+    if (w.sizeSaid.empty() && w.dataBytes > 0 && w.dataBytes < block)
         return "its data chunk holds " + std::to_string(w.dataBytes) + " bytes, less than one " +
                (tag == 0x11 || tag == 2 ? "ADPCM block" : tag == 0x31 ? "GSM 6.10 block" : "sample frame") + " of " +
                std::to_string(block) + " bytes";

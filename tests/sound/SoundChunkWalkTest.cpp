@@ -356,4 +356,45 @@ TEST(ChunkWalk, ChunksBehindSamplesOfNoSizeEndThemOnlyWhereTheyRunToTheEnd)
     }
 }
 
+// What a file holds named in words for it: an ADPCM block cut short is no "sample frame", a
+// size field of -104 is no 18446744073709551512, an Ogg file of a Theora video whose sound is
+// Vorbis is named with its sound.
+TEST(ChunkWalk, WhatIsWrongIsNamedInWordsForIt)
+{
+    std::vector<uint8_t> ima = soundtest::CorpusFile("tone1k_22050_mono_ima.wav"); // 256-byte blocks, data at 52
+    ASSERT_EQ(std::memcmp(ima.data() + 52, "data", 4), 0);
+    std::vector<uint8_t> imaShort = ima, imaCut = ima;
+    soundtest::PutU32(imaShort, 56, 100);
+    imaShort.resize(60 + 100);
+    imaCut.resize(60 + 100);
+    std::vector<uint8_t> caf = soundtest::CorpusFile("tone1k_22050_mono_caf.wav");
+    const std::vector<uint8_t> free = {'f', 'r', 'e', 'e', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x98};
+    caf.insert(caf.begin() + 8, free.begin(), free.end());
+    // An Ogg file's first pages: a Theora stream's, then a Vorbis one's (their first packets).
+    std::vector<uint8_t> video;
+    for (const std::string& packet : {std::string("\x80theora") + std::string(35, '\0'), std::string("\x01vorbis") + std::string(23, '\0')}) {
+        const uint8_t head[] = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(video.size()), 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 1, uint8_t(packet.size())};
+        video.insert(video.end(), std::begin(head), std::end(head));
+        video.insert(video.end(), packet.begin(), packet.end());
+    }
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        const char* error;
+    } rows[] = {
+        {"an IMA ADPCM WAV stating 100 bytes", imaShort, "its data chunk holds 100 bytes, less than one ADPCM block of 256 bytes"},
+        {"an IMA ADPCM WAV cut 100 bytes into its first block", imaCut,
+         "its header gives its samples 2304 bytes, but the file is cut short 100 bytes into them, before their first "
+         "whole ADPCM block of 256 bytes"},
+        {"a CAF whose free chunk gives -104 bytes", caf,
+         "its free chunk runs past the file's end (it gives -104 bytes, 4494 follow), before a desc chunk"},
+        {"an Ogg Theora video with its sound in Vorbis", video, "an Ogg Theora video with its sound in Vorbis cannot be played"},
+    };
+    for (const auto& r : rows) {
+        const SndSoundInfo info = SndProbeSound(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(info.error.find(r.error), 0u) << r.what << ": " << info.error;
+    }
+}
+
 } // namespace chunk_walk_test
