@@ -395,6 +395,14 @@ TEST(ChunkWalk, WhatIsWrongIsNamedInWordsForIt)
         const SndSoundInfo info = SndProbeSound(r.bytes.data(), r.bytes.size());
         EXPECT_EQ(info.error.find(r.error), 0u) << r.what << ": " << info.error;
     }
+    // A stream whose pages give way to zeros after its first audio page (a download stopped in a
+    // file made its full size beforehand): the frames before them are heard, said.
+    std::vector<uint8_t> zeros = soundtest::CorpusFile("tone1k_22050_2s_granule.ogg"); // its second audio page at 4460
+    std::fill(zeros.begin() + 4460, zeros.end(), 0);
+    const SndSoundInfo info = SndProbeSound(zeros.data(), zeros.size());
+    EXPECT_TRUE(info.Playable()) << info.error;
+    EXPECT_EQ(info.note, "its Ogg Vorbis stream gives way at byte 4460 to bytes that are no Ogg page: the 22144 sample "
+                         "frames before them are played");
 }
 
 } // namespace chunk_walk_test
