@@ -123,6 +123,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
     bool passedEmpty = false; // a data chunk of no samples was passed for a later one
     bool saidData = false;    // a second data chunk with samples before it is said
     int copies = 0;         // copies of the file's header read as its own
+    bool copyNext = false;  // a copy of the header follows a data chunk of no size
     uint64_t promised = 0;  // the samples' bytes a data chunk stated that the file does not hold
     // Whether the desc at k describes the samples as the file's first does.
     const auto sameDesc = [&](const ChunkHead& k) {
@@ -139,6 +140,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             return walk.DataRunsOut(k, head);
         return k.said <= walk.Left(k) && (!k.Is("desc") || sameDesc(k));
     };
+    const auto ownDesc = [&](const ChunkHead& k) { return !k.Is("desc") || sameDesc(k); };
     ChunkHead ch;
     for (uint64_t at = 8; walk.Read(at, ch);) {
         const uint8_t* c = ch.id;
@@ -147,7 +149,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         // pipe wrote its header again where it meant to rewrite the first): its chunks are
         // read as the file's, where its description is the file's.
         if ((!data || emptyData) && copies < 8)
-            if (const uint64_t copy = walk.HeaderCopyAt(at, head, [&](const ChunkHead& k) { return !k.Is("desc") || sameDesc(k); })) {
+            if (const uint64_t copy = walk.HeaderCopyAt(at, head, ownDesc)) {
                 ++copies;
                 at = copy;
                 continue;
@@ -157,9 +159,6 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         if (data && emptyData && at == l.dataAt && !stands(ch)) {
             emptyData = false;
             runOn(at, "0 bytes");
-            if (copies)
-                AddNote(l, copies == 1 ? "a copy of its header before its samples is read as its own"
-                                       : "copies of its header before its samples are read as its own");
             break;
         }
         // -1: the data runs to the file's end, as a writer that cannot seek back leaves it.
@@ -188,7 +187,8 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             chan.resize(bytes.ReadAt(body, chan.data(), chan.size()));
         } else if (IsId(c, "data") && (!data || emptyData)) {
             // An empty data chunk followed by chunks: the samples are those of the next.
-            passedEmpty = passedEmpty || data;
+            passedEmpty = passedEmpty || (data && !copyNext);
+            copyNext = false;
             data = true;
             if (!open && (said < 4 || left < 4)) {
                 l.fault = "its data chunk is cut short before its samples";
@@ -198,6 +198,13 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             const uint64_t follow = size - std::min(size, l.dataAt);
             const uint64_t n = open ? 0 : said - 4;
             emptyData = !open && n == 0;
+            if (open && copies < 8 && walk.HeaderCopyAt(l.dataAt, head, ownDesc)) {
+                // Samples of no size that begin with a copy of the file's header: the copy's
+                // data chunk holds them.
+                emptyData = copyNext = true;
+                at = l.dataAt;
+                continue;
+            }
             if (open) {
                 runOn(l.dataAt, "no size");
             } else if (n > follow) {
@@ -219,6 +226,9 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         }
         at = walk.After(ch);
     }
+    if (copies && data)
+        AddNote(l, copies == 1 ? "a copy of its header before its samples is read as its own"
+                               : "copies of its header before its samples are read as its own");
     uint32_t frameBytes = 0;
     if (!haveDesc)
         l.fault = pastEnd.empty() ? "it has no desc chunk (the description of its samples)" : pastEnd + ", before a desc chunk";

@@ -128,63 +128,6 @@ public:
     gvtest::TempDir work;
 };
 
-// ffmpeg's WAV and AIFF through a pipe (their samples' size left open) of a tone whose first
-// sample bytes spell a chunk id and a size that fits ("data" and 8, "COMM" and 18): the bytes
-// are samples, as sox and libsndfile read them, and the tone is heard whole, its left and
-// right in order. And the AIFF whose samples begin with a copy of its own header, as a writer
-// to a pipe leaves it: the copy is stepped over, said.
-TEST_F(WalkRender, SamplesThatSpellAChunkAreHeardWholeAndAHeaderCopyIsSteppedOver)
-{
-    const std::filesystem::path d = work.Path();
-    std::vector<int16_t> tone = Tones(kRate / 2, {500, 1000}, 8000);
-    // Two frames that spell the chunk in the file's own byte order.
-    std::vector<uint8_t> le = Bytes(tone, false), be = Bytes(tone, true);
-    std::memcpy(le.data(), "data\x08\0\0\0", 8);
-    std::memcpy(be.data(), "COMM\0\0\0\x12", 8);
-    WriteFile(d / "le.raw", le);
-    WriteFile(d / "be.raw", be);
-    const std::string ffmpeg = "ffmpeg -hide_banner -loglevel error -ar 22050 -ac 2 ";
-    const std::string script = "cd '" + d.string() + "' && " + ffmpeg + "-f s16le -i le.raw -f wav - | cat > pipe.wav && " +
-                               ffmpeg + "-f s16be -i be.raw -c:a pcm_s16be -f aiff - | cat > pipe.aiff";
-    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
-    const std::vector<uint8_t> wav = soundtest::ReadBytes(d / "pipe.wav"), aiff = soundtest::ReadBytes(d / "pipe.aiff");
-    // The AIFF's header up to its samples (16 bytes into its SSND), written again at their
-    // start.
-    const std::string ssnd = "SSND";
-    const size_t at = size_t(std::search(aiff.begin(), aiff.end(), ssnd.begin(), ssnd.end()) - aiff.begin()) + 16;
-    ASSERT_TRUE(at < aiff.size() && std::memcmp(aiff.data() + at, "COMM", 4) == 0) << "the samples begin as written";
-    std::vector<uint8_t> copied = aiff;
-    copied.insert(copied.begin() + std::ptrdiff_t(at), aiff.begin(), aiff.begin() + std::ptrdiff_t(at));
-    const struct {
-        const char* what;
-        const std::vector<uint8_t>& bytes;
-        const char* said; // a part of the one line said, or null for none about a chunk
-    } rows[] = {
-        {"ffmpeg's WAV through a pipe, its samples spelling \"data\" and 8", wav, nullptr},
-        {"ffmpeg's AIFF through a pipe, its samples spelling \"COMM\" and 18", aiff, nullptr},
-        {"ffmpeg's AIFF through a pipe, a copy of its header at its samples' start", copied,
-         "a copy of its header at the start of its samples is stepped over"},
-    };
-    for (const auto& r : rows) {
-        Again();
-        platform::ScopedLogCapture log;
-        const std::vector<int16_t> out = PlayEffect(r.bytes, 1.0);
-        const std::string text = log.Text();
-        EXPECT_LE(SoundLines(text), 1) << r.what << ": " << text;
-        EXPECT_EQ(text.find("chunk before them"), std::string::npos) << r.what << ": " << text;
-        if (r.said) {
-            EXPECT_NE(text.find(r.said), std::string::npos) << r.what << ": " << text;
-        }
-        const double hz[] = {500, 1000};
-        for (int side = 0; side < 2; ++side) {
-            const soundtest::ToneHeard h = soundtest::MeasureTone(out, side, ds::kOutputRate);
-            ASSERT_TRUE(h.any) << r.what << ": nothing heard";
-            EXPECT_NEAR(h.hz, hz[side], 2.0) << r.what << (side ? ": right" : ": left");
-            EXPECT_NEAR(h.seconds, 0.5, 0.02) << r.what;
-        }
-    }
-}
-
 // A CAF whose chan chunk describes each channel (tag 0), 16-bit big-endian samples.
 std::vector<uint8_t> CafWithLabels(const std::vector<uint32_t>& labels, const std::vector<int16_t>& samples)
 {
@@ -217,6 +160,71 @@ std::vector<uint8_t> CafWithLabels(const std::vector<uint32_t>& labels, const st
     snd::PutBE(v, 0, 4);
     v.insert(v.end(), data.begin(), data.end());
     return v;
+}
+
+// ffmpeg's WAV and AIFF through a pipe (their samples' size left open) of a tone whose first
+// sample bytes spell a chunk id and a size that fits ("data" and 8, "COMM" and 18): the bytes
+// are samples, as sox and libsndfile read them, and the tone is heard whole, its left and
+// right in order. And an AIFF and a CAF whose samples of no size begin with a copy of the
+// file's own header, as a writer to a pipe leaves it: the copy is stepped over, said.
+TEST_F(WalkRender, SamplesThatSpellAChunkAreHeardWholeAndAHeaderCopyIsSteppedOver)
+{
+    const std::filesystem::path d = work.Path();
+    std::vector<int16_t> tone = Tones(kRate / 2, {500, 1000}, 8000);
+    // Two frames that spell the chunk in the file's own byte order.
+    std::vector<uint8_t> le = Bytes(tone, false), be = Bytes(tone, true);
+    std::memcpy(le.data(), "data\x08\0\0\0", 8);
+    std::memcpy(be.data(), "COMM\0\0\0\x12", 8);
+    WriteFile(d / "le.raw", le);
+    WriteFile(d / "be.raw", be);
+    const std::string ffmpeg = "ffmpeg -hide_banner -loglevel error -ar 22050 -ac 2 ";
+    const std::string script = "cd '" + d.string() + "' && " + ffmpeg + "-f s16le -i le.raw -f wav - | cat > pipe.wav && " +
+                               ffmpeg + "-f s16be -i be.raw -c:a pcm_s16be -f aiff - | cat > pipe.aiff";
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    const std::vector<uint8_t> wav = soundtest::ReadBytes(d / "pipe.wav"), aiff = soundtest::ReadBytes(d / "pipe.aiff");
+    // The AIFF's header up to its samples (16 bytes into its SSND), written again at their
+    // start.
+    const std::string ssnd = "SSND";
+    const size_t at = size_t(std::search(aiff.begin(), aiff.end(), ssnd.begin(), ssnd.end()) - aiff.begin()) + 16;
+    ASSERT_TRUE(at < aiff.size() && std::memcmp(aiff.data() + at, "COMM", 4) == 0) << "the samples begin as written";
+    std::vector<uint8_t> copied = aiff;
+    copied.insert(copied.begin() + std::ptrdiff_t(at), aiff.begin(), aiff.begin() + std::ptrdiff_t(at));
+    // A CAF of the tone whose data size is -1, its header up to its samples again at their start.
+    std::vector<uint8_t> caf = CafWithLabels({1, 2}, tone);
+    const size_t samplesAt = caf.size() - tone.size() * 2;
+    ASSERT_EQ(std::memcmp(caf.data() + samplesAt - 16, "data", 4), 0);
+    std::fill(caf.begin() + std::ptrdiff_t(samplesAt - 12), caf.begin() + std::ptrdiff_t(samplesAt - 4), 0xFF);
+    caf.insert(caf.begin() + std::ptrdiff_t(samplesAt), caf.begin(), caf.begin() + std::ptrdiff_t(samplesAt));
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        const char* said; // a part of the one line said, or null for none about a chunk
+    } rows[] = {
+        {"ffmpeg's WAV through a pipe, its samples spelling \"data\" and 8", wav, nullptr},
+        {"ffmpeg's AIFF through a pipe, its samples spelling \"COMM\" and 18", aiff, nullptr},
+        {"ffmpeg's AIFF through a pipe, a copy of its header at its samples' start", copied,
+         "a copy of its header at the start of its samples is stepped over"},
+        {"a CAF whose data size is -1, a copy of its header at its samples' start", caf,
+         "a copy of its header before its samples is read as its own"},
+    };
+    for (const auto& r : rows) {
+        Again();
+        platform::ScopedLogCapture log;
+        const std::vector<int16_t> out = PlayEffect(r.bytes, 1.0);
+        const std::string text = log.Text();
+        EXPECT_LE(SoundLines(text), 1) << r.what << ": " << text;
+        EXPECT_EQ(text.find("chunk before them"), std::string::npos) << r.what << ": " << text;
+        if (r.said) {
+            EXPECT_NE(text.find(r.said), std::string::npos) << r.what << ": " << text;
+        }
+        const double hz[] = {500, 1000};
+        for (int side = 0; side < 2; ++side) {
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, side, ds::kOutputRate);
+            ASSERT_TRUE(h.any) << r.what << ": nothing heard";
+            EXPECT_NEAR(h.hz, hz[side], 2.0) << r.what << (side ? ": right" : ": left");
+            EXPECT_NEAR(h.seconds, 0.5, 0.02) << r.what;
+        }
+    }
 }
 
 // Every layout a file states is followed for two channels as for more, each channel heard
