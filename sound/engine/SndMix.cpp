@@ -177,31 +177,50 @@ long DecodeMixed(SndConvert& c, long n)
     // A sample that is not a number would sound as the loudest the mix can make, and one
     // beyond full scale (1e30 from a broken tool) overflows the resampler's sums and comes out
     // as a burst at full scale: the first is silence, the second full scale.
+    // One test passes a sample within full scale, the most of them; a NaN fails it too.
+    bool finite = false;
     for (float& v : std::span(into.data(), size_t(got) * size_t(p.channels))) {
+        if (std::fabs(v) <= 1.0f) {
+            finite = true;
+            continue;
+        }
         if (!std::isfinite(v)) {
             v = 0;
             c.nonFinite = true;
             continue;
         }
-        c.finite = true;
-        if (v > 1.0f || v < -1.0f) {
-            v = v > 0 ? 1.0f : -1.0f;
-            c.overFullScale = true;
-        }
+        finite = true;
+        v = v > 0 ? 1.0f : -1.0f;
+        c.overFullScale = true;
     }
+    c.finite = c.finite || finite;
     if (p.identity)
         return got;
-    const size_t w = size_t(p.work);
-    c.mixed.resize(size_t(got) * w);
-    for (long i = 0; i < got; ++i) {
-        const float* in = c.decoded.data() + size_t(i) * size_t(p.channels);
-        for (size_t o = 0; o < w; ++o) {
-            const float* g = p.mix.data() + o * size_t(p.channels);
+    // The gains and the frames through plain pointers, the two sides together: the mix of six
+    // channels ran at a dozen instructions a gain through the vectors' bookkeeping.
+    const int channels = p.channels, w = p.work;
+    c.mixed.resize(size_t(got) * size_t(w));
+    const float* in = c.decoded.data();
+    float* out = c.mixed.data();
+    const float* left = p.mix.data();
+    if (w == 1) {
+        for (long i = 0; i < got; ++i, in += channels) {
             float v = 0;
-            for (int k = 0; k < p.channels; ++k)
-                v += g[k] * in[k];
-            c.mixed[size_t(i) * w + o] = v;
+            for (int k = 0; k < channels; ++k)
+                v += left[k] * in[k];
+            out[i] = v;
         }
+        return got;
+    }
+    const float* right = left + channels;
+    for (long i = 0; i < got; ++i, in += channels, out += 2) {
+        float l = 0, r = 0;
+        for (int k = 0; k < channels; ++k) {
+            l += left[k] * in[k];
+            r += right[k] * in[k];
+        }
+        out[0] = l;
+        out[1] = r;
     }
     return got;
 }
