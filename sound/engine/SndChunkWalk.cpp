@@ -87,36 +87,42 @@ uint64_t ChunkWalk::TrailingRun(uint64_t from, const uint8_t* fileHead, bool* co
     const size_t n = tail.size();
     // reaches[q]: known chunks from q on end exactly at the file's end (q == n: none left).
     // Each place is looked at once, from the end backwards: a chunk's run is the run of the
-    // place it ends at.
-    std::vector<bool> reaches(n + 1, false);
-    reaches[n] = true;
+    // place it ends at. The last place found going backwards is the first in the file.
+    std::vector<uint8_t> reaches(n + 1, 0);
+    reaches[n] = 1;
+    size_t first = n;
+    bool firstIsCopy = false;
     for (size_t q = n - head + 1; q-- > 0;) {
-        if (!Known(&tail[q]))
-            continue;
-        bool small = false;
-        const uint64_t said = SaidSize(m_form, &tail[q], &small);
-        if (said > n - q - head) {
-            // A data chunk's header alone, last: the header a writer to a pipe put at the end.
-            reaches[q] = std::memcmp(&tail[q], m_form.dataId, 4) == 0 && q + head + m_form.dataTail == n;
-            continue;
+        if (m_firstByte[tail[q]] && Known(&tail[q])) {
+            bool small = false;
+            const uint64_t said = SaidSize(m_form, &tail[q], &small);
+            if (said > n - q - head) {
+                // A data chunk's header alone, last: the header a writer to a pipe put at the end.
+                reaches[q] = std::memcmp(&tail[q], m_form.dataId, 4) == 0 && q + head + m_form.dataTail == n;
+            } else {
+                // A pad byte its writer left out at the very end is no matter.
+                reaches[q] = reaches[size_t(std::min<uint64_t>(n, q + head + said + Pad(said)))];
+            }
+            if (reaches[q]) {
+                first = q;
+                firstIsCopy = false;
+                continue;
+            }
         }
-        // A pad byte its writer left out at the very end is no matter.
-        reaches[q] = reaches[size_t(std::min<uint64_t>(n, q + head + said + Pad(said)))];
-    }
-    // The first place a run begins, alone or behind a copy of the file's header.
-    for (size_t p = 0; p + head <= n; ++p) {
-        if (reaches[p])
-            return start + p;
-        // Every file header begins with the file's own first byte.
-        if (!m_form.fileHeadAt || tail[p] != fileHead[0])
-            continue;
-        const size_t copyBytes = m_form.fileHeadAt(&tail[p], n - p, fileHead);
-        if (copyBytes && p + copyBytes < n && reaches[p + copyBytes]) {
-            *copy = true;
-            return start + p;
+        // A run behind a copy of the file's header; every file header begins with the file's
+        // own first byte.
+        if (m_form.fileHeadAt && tail[q] == fileHead[0]) {
+            const size_t copyBytes = m_form.fileHeadAt(&tail[q], n - q, fileHead);
+            if (copyBytes && q + copyBytes < n && reaches[q + copyBytes]) {
+                first = q;
+                firstIsCopy = true;
+            }
         }
     }
-    return 0;
+    if (first == n)
+        return 0;
+    *copy = firstIsCopy;
+    return start + first;
 }
 
 uint64_t ChunkWalk::HeaderCopyAt(uint64_t at, const uint8_t* fileHead, const std::function<bool(const ChunkHead&)>& own) const
