@@ -76,12 +76,13 @@ Speaker LetterSpeaker(char c)
 
 } // namespace
 
+// The same reader for a CAF's chan and an AIFF's CHAN: its lines name neither.
 void ReadChannelLayout(SndLayout& l, const std::vector<uint8_t>& chan, unsigned channels)
 {
     const char* const usual = ": they are mixed down in the usual order";
     const auto plural = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " channel" : " channels"); };
     if (chan.size() < 12) {
-        AddNote(l, "its chan chunk (its channel layout) is cut short" + std::string(usual));
+        AddNote(l, "its channel layout chunk is cut short" + std::string(usual));
         return;
     }
     const uint32_t tag = LoadBE32(chan.data()), index = tag >> 16, count = tag & 0xFFFF;
@@ -89,7 +90,7 @@ void ReadChannelLayout(SndLayout& l, const std::vector<uint8_t>& chan, unsigned 
         // Each channel described in turn: a label, flags and coordinates, 20 bytes.
         const uint64_t n = LoadBE32(chan.data() + 8);
         if (12 + 20 * n > chan.size()) {
-            AddNote(l, "its chan chunk describes " + plural(n) + " in " + std::to_string(chan.size()) + " bytes" + usual);
+            AddNote(l, "its channel layout chunk describes " + plural(n) + " in " + std::to_string(chan.size()) + " bytes" + usual);
             return;
         }
         if (n != channels) {
