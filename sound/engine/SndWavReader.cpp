@@ -248,7 +248,11 @@ uint64_t WavWalk::Data(const ChunkHead& c)
     if (!w.sizeSaid.empty() && steps < 8) {
         const uint64_t copy = walk.HeaderCopyAt(c.body, head, [this](const ChunkHead& k) { return !k.Is("fmt ") || SameAsFirst(k); });
         ChunkHead next;
-        const bool chunkFollows = !copy && walk.Read(c.body, next) && Stands(next);
+        // Behind a size left open (-1, more than the file holds) the bytes are samples unless
+        // they are the file's format again or a data chunk that runs out the file; behind one
+        // stated 0, any chunk that is one.
+        const bool chunkFollows = !copy && walk.Read(c.body, next) && Stands(next) &&
+                                  ((n == 0 && !open) || next.Is("data") || next.Is("fmt "));
         if (copy || chunkFollows) {
             if (!steps) {
                 openAt = c.body;

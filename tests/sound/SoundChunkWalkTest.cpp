@@ -163,25 +163,29 @@ std::vector<uint8_t> CafWithLabels(const std::vector<uint32_t>& labels, const st
 }
 
 // ffmpeg's WAV and AIFF through a pipe (their samples' size left open) of a tone whose first
-// sample bytes spell a chunk id and a size that fits ("data" and 8, "COMM" and 18): the bytes
-// are samples, as sox and libsndfile read them, and the tone is heard whole, its left and
-// right in order. And an AIFF and a CAF whose samples of no size begin with a copy of the
+// sample bytes spell a chunk id and a size that fits ("data" and 8, "LIST" and 4, "COMM" and
+// 18): the bytes are samples, as sox and libsndfile read them, and the tone is heard whole,
+// its left and right in order. And an AIFF and a CAF whose samples of no size begin with a copy of the
 // file's own header, as a writer to a pipe leaves it: the copy is stepped over, said.
 TEST_F(WalkRender, SamplesThatSpellAChunkAreHeardWholeAndAHeaderCopyIsSteppedOver)
 {
     const std::filesystem::path d = work.Path();
     std::vector<int16_t> tone = Tones(kRate / 2, {500, 1000}, 8000);
     // Two frames that spell the chunk in the file's own byte order.
-    std::vector<uint8_t> le = Bytes(tone, false), be = Bytes(tone, true);
+    std::vector<uint8_t> le = Bytes(tone, false), list = le, be = Bytes(tone, true);
     std::memcpy(le.data(), "data\x08\0\0\0", 8);
+    std::memcpy(list.data(), "LIST\x04\0\0\0", 8);
     std::memcpy(be.data(), "COMM\0\0\0\x12", 8);
     WriteFile(d / "le.raw", le);
+    WriteFile(d / "list.raw", list);
     WriteFile(d / "be.raw", be);
     const std::string ffmpeg = "ffmpeg -hide_banner -loglevel error -ar 22050 -ac 2 ";
-    const std::string script = "cd '" + d.string() + "' && " + ffmpeg + "-f s16le -i le.raw -f wav - | cat > pipe.wav && " +
+    const std::string script = "cd '" + d.string() + "' && " + ffmpeg + "-f s16le -i le.raw -f wav - | cat > pipe.wav && " + ffmpeg +
+                               "-f s16le -i list.raw -f wav - | cat > list.wav && " +
                                ffmpeg + "-f s16be -i be.raw -c:a pcm_s16be -f aiff - | cat > pipe.aiff";
     ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
-    const std::vector<uint8_t> wav = soundtest::ReadBytes(d / "pipe.wav"), aiff = soundtest::ReadBytes(d / "pipe.aiff");
+    const std::vector<uint8_t> wav = soundtest::ReadBytes(d / "pipe.wav"), listWav = soundtest::ReadBytes(d / "list.wav"),
+                               aiff = soundtest::ReadBytes(d / "pipe.aiff");
     // The AIFF's header up to its samples (16 bytes into its SSND), written again at their
     // start.
     const std::string ssnd = "SSND";
@@ -201,6 +205,7 @@ TEST_F(WalkRender, SamplesThatSpellAChunkAreHeardWholeAndAHeaderCopyIsSteppedOve
         const char* said; // a part of the one line said, or null for none about a chunk
     } rows[] = {
         {"ffmpeg's WAV through a pipe, its samples spelling \"data\" and 8", wav, nullptr},
+        {"ffmpeg's WAV through a pipe, its samples spelling \"LIST\" and 4", listWav, nullptr},
         {"ffmpeg's AIFF through a pipe, its samples spelling \"COMM\" and 18", aiff, nullptr},
         {"ffmpeg's AIFF through a pipe, a copy of its header at its samples' start", copied,
          "a copy of its header at the start of its samples is stepped over"},
