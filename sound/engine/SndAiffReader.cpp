@@ -231,7 +231,10 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
             if (!l.sizeSaid.empty() && steps < 8) {
                 const uint64_t copy = walk.HeaderCopyAt(l.dataAt, head, [&](const ChunkHead& k) { return !k.Is("COMM") || sameComm(k); });
                 ChunkHead next;
-                const bool chunkFollows = !copy && walk.Read(l.dataAt, next) && stands(next);
+                // Only the file's format again or an SSND that runs out the file: any other id
+                // that fits is samples (an SSND's size 0 is a pipe's, left open).
+                const bool chunkFollows =
+                    !copy && walk.Read(l.dataAt, next) && stands(next) && (next.Is("COMM") || next.Is("SSND"));
                 if (copy || chunkFollows) {
                     if (!steps) {
                         openAt = l.dataAt;
