@@ -37,80 +37,111 @@ namespace {
 
 using soundoracle::Reading;
 
-// libsndfile's own reading of the whole file, in a child (gv_sndfile_read). A child that does
-// not return within its quarter of a second of CPU time (a few milliseconds read any file
-// here) is the library not returning, and that is said. One still there after
-// kLibraryWallSeconds of wall-clock time is stuck outside the library's arithmetic: it is
-// ended, the file named at once, and `*hung` set.
-Reading LibraryReading(const fs::path& file, bool* hung)
+// The length of the first whole reading gv_sndfile_read wrote at `at` in `bytes` (a header
+// line, and the samples it counts), 0 while it is not all there.
+size_t ReadingLength(const std::string& bytes, size_t at)
 {
-    Reading r;
-    int out[2];
-    if (pipe(out) != 0) {
-        r.refused = "no pipe";
-        return r;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::string helper = GV_SNDFILE_READ, path = file.string();
-    char* argv[] = {helper.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
+    const size_t eol = bytes.find('\n', at);
+    if (eol == std::string::npos)
+        return 0;
+    int rate = 0, channels = 0;
+    size_t frames = 0;
+    size_t length = eol + 1 - at;
+    if (std::sscanf(bytes.c_str() + at, "read %d %d %zu", &rate, &channels, &frames) == 3 && channels > 0)
+        length += frames * size_t(channels) * sizeof(float);
+    return at + length <= bytes.size() ? length : 0;
+}
+
+// libsndfile's own readings of `files`, each whole, from children (gv_sndfile_read) that read
+// them one after another: a child the library does not return from within its quarter of a
+// second of CPU time on a file (a few milliseconds read any file here) ends there, that file
+// is said not to return, and another child reads on from the next. One that writes no reading
+// for kLibraryWallSeconds of wall-clock time is stuck outside the library's arithmetic: it is
+// ended, the file named at once, and its `hung` set.
+void LibraryReadings(const std::vector<fs::path>& files, std::vector<Reading>& readings, std::vector<char>& hung)
+{
+    readings.assign(files.size(), Reading());
+    hung.assign(files.size(), 0);
+    for (size_t from = 0; from < files.size();) {
+        int out[2];
+        if (pipe(out) != 0) {
+            readings[from++].refused = "no pipe";
+            continue;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::vector<std::string> args = {GV_SNDFILE_READ};
+        for (size_t k = from; k < files.size(); ++k)
+            args.push_back(files[k].string());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            close(out[0]);
+            readings[from++].refused = "the library's reader could not be started";
+            continue;
+        }
+        std::string bytes;
+        size_t at = 0, done = from;
+        const auto wall = std::chrono::seconds(soundoracle::kLibraryWallSeconds);
+        auto limit = std::chrono::steady_clock::now() + wall;
+        bool timedOut = false;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            if (left.count() <= 0 && soundoracle::StillRunnable(pid)) {
+                limit = std::chrono::steady_clock::now() + wall;
+                continue;
+            }
+            if (left.count() <= 0) {
+                timedOut = true;
+                break;
+            }
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, int(left.count())) <= 0)
+                continue;
+            char block[65536];
+            const ssize_t n = read(out[0], block, sizeof block);
+            if (n <= 0)
+                break;
+            bytes.append(block, size_t(n));
+            for (size_t length; done < files.size() && (length = ReadingLength(bytes, at)) > 0; at += length) {
+                readings[done++] = soundoracle::ParseLibraryReading(bytes.substr(at, length));
+                limit = std::chrono::steady_clock::now() + wall;
+            }
+        }
         close(out[0]);
-        r.refused = "the library's reader could not be started";
-        return r;
-    }
-    std::string bytes;
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
-    bool timedOut = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-        if (left.count() <= 0 && soundoracle::StillRunnable(pid)) {
-            limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
-            continue;
+        if (timedOut) {
+            kill(pid, SIGKILL);
+            std::fprintf(stderr, "%s: libsndfile's reader did not finish within %d s of wall-clock time: it was ended\n",
+                         files[done].string().c_str(), soundoracle::kLibraryWallSeconds);
         }
-        if (left.count() <= 0) {
-            timedOut = true;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (done == files.size())
             break;
+        // The file the child was reading when it ended.
+        Reading& r = readings[done];
+        if (timedOut) {
+            // The test has failed: a hang in every file would otherwise cost the limit for each.
+            hung[done] = 1;
+            r.refused = "the library's reader did not finish within " + std::to_string(soundoracle::kLibraryWallSeconds) +
+                        " s of wall-clock time";
+            break;
+        } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGVTALRM || WTERMSIG(status) == SIGKILL)) {
+            r.refused = "the library did not return";
+        } else {
+            r.refused = "the library failed (status " + std::to_string(status) + ")";
         }
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, int(left.count())) <= 0)
-            continue;
-        char block[65536];
-        const ssize_t n = read(out[0], block, sizeof block);
-        if (n <= 0)
-            break;
-        bytes.append(block, size_t(n));
+        from = done + 1;
     }
-    close(out[0]);
-    if (timedOut) {
-        kill(pid, SIGKILL);
-        std::fprintf(stderr, "%s: libsndfile's reader did not finish within %d s of wall-clock time: it was ended\n",
-                     path.c_str(), soundoracle::kLibraryWallSeconds);
-    }
-    *hung = timedOut;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (timedOut) {
-        r.refused = "the library's reader did not finish within " + std::to_string(soundoracle::kLibraryWallSeconds) +
-                    " s of wall-clock time";
-        return r;
-    }
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGVTALRM || WTERMSIG(status) == SIGKILL)) {
-        r.refused = "the library did not return";
-        return r;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.refused = "the library failed (status " + std::to_string(status) + ")";
-        return r;
-    }
-    return soundoracle::ParseLibraryReading(bytes);
 }
 
 using soundoracle::Known;
@@ -238,26 +269,33 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
         game[k] = soundoracle::GameReading(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     // A kind or encoding the game leaves to other players needs no library's reading (and
-    // libsndfile's walk of some of them never returns). After a reader the wall-clock limit
-    // ended no other is started: the test has failed, and a hang in every reader would
-    // otherwise cost the limit for each file.
-    std::atomic<size_t> next{0};
-    std::atomic<bool> anyHung{false};
+    // libsndfile's walk of some of them never returns). After a file the wall-clock limit
+    // ended, its reader reads no further (LibraryReadings).
+    std::vector<size_t> needed;
+    for (size_t k = 0; k < files.size(); ++k)
+        if (soundoracle::NeedsLibrary(game[k]))
+            needed.push_back(k);
+    // Four readers side by side, each of a share of the files in one child (a child's start
+    // costs more than its reading).
     std::vector<char> hung(files.size(), 0);
     std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i)
-        workers.emplace_back([&] {
-            for (size_t k; (k = next++) < files.size() && !anyHung;)
-                if (soundoracle::NeedsLibrary(game[k])) {
-                    bool h = false;
-                    library[k] = LibraryReading(files[k], &h);
-                    hung[k] = h;
-                    if (h)
-                        anyHung = true;
-                }
+    constexpr size_t kReaders = 4;
+    for (size_t i = 0; i < kReaders; ++i)
+        workers.emplace_back([&, i] {
+            std::vector<fs::path> share;
+            for (size_t j = i; j < needed.size(); j += kReaders)
+                share.push_back(files[needed[j]]);
+            std::vector<Reading> readings;
+            std::vector<char> ended;
+            LibraryReadings(share, readings, ended);
+            for (size_t j = i, s = 0; j < needed.size(); j += kReaders, ++s) {
+                library[needed[j]] = std::move(readings[s]);
+                hung[needed[j]] = ended[s];
+            }
         });
     for (std::thread& t : workers)
         t.join();
+    const bool anyHung = std::find(hung.begin(), hung.end(), 1) != hung.end();
     const auto libraryOf = [](const std::vector<uint8_t>& bytes) {
         return soundoracle::LibraryReadingInChild(bytes.data(), bytes.size());
     };
