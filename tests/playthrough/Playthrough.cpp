@@ -425,12 +425,19 @@ private:
     uint64_t m_refusalsSeen = SndRefusalCount();
 
     // The game's lines a tester reads beside the script's (--verbose, a failure's report): each
-    // note on a save it read and each sound it played; the sounds it refused come from the
-    // sound layer's count (CheckSoundRefusals).
+    // note on a save it read, each sound it played and each warning on a sound it plays (how a
+    // damaged header was read, a mix-down); the sounds it refused come from the sound layer's
+    // count (CheckSoundRefusals), so their lines, in the log too, are not noted twice.
     void NoteGameLine(const std::string& line)
     {
-        if (line.rfind("SaveGame: ", 0) == 0 || line.rfind("PlaySound = ", 0) == 0)
-            result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
+        if (line.rfind("Sound ", 0) == 0) {
+            const std::vector<std::string> refused = SndRefusalsSince(0);
+            if (std::find(refused.begin(), refused.end(), line) != refused.end())
+                return;
+        } else if (line.rfind("SaveGame: ", 0) != 0 && line.rfind("PlaySound = ", 0) != 0) {
+            return;
+        }
+        result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
     }
 
 public:

@@ -1069,7 +1069,8 @@ TEST_F(CorpusRender, ALoopedConvertedSoundHasNoClickAtItsSeam)
 }
 
 // The level of a tone in one side of a rendering, in dB of full scale, over 0.1 to 0.25 s of
-// the sound (-100 for none).
+// the sound (-100 for none), and the rendering that holds that much in every slot.
+constexpr double kLevelRenderSeconds = 0.4;
 double SideLevel(const std::vector<int16_t>& stereo, int side, double f)
 {
     const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
@@ -1102,9 +1103,11 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
     std::string script = "cd '" + made.string() + "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + source + "'";
     for (const auto& f : files)
         script += std::string(" ") + f.options + " " + f.file;
+    script += " && ffmpeg -nostdin -hide_banner -loglevel error -y";
     for (const auto& f : files)
-        script += std::string(" && ffmpeg -nostdin -hide_banner -loglevel error -y -i ") + f.file +
-                  " -ac 2 -c:a pcm_s16le -f wav " + f.file + ".ac2.wav";
+        script += std::string(" -i ") + f.file;
+    for (size_t i = 0; i < std::size(files); ++i)
+        script += " -map " + std::to_string(i) + " -ac 2 -c:a pcm_s16le -f wav " + files[i].file + ".ac2.wav";
     ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
     for (const auto& f : files) {
         const std::vector<int16_t> ffmpeg = soundtest::RenderedSamples(made / (std::string(f.file) + ".ac2.wav"));
@@ -1113,7 +1116,7 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
         SetUp();
         platform::ScopedLogCapture log;
         PlayBytes(soundtest::ReadBytes(made / f.file), Way::Effect, true);
-        const std::vector<int16_t> game = Render(0.6);
+        const std::vector<int16_t> game = Render(kLevelRenderSeconds);
         EXPECT_EQ(SoundLines(log.Text()), 0) << f.file << ": " << log.Text();
         for (int side = 0; side < 2; ++side)
             for (double tone : hz) {
@@ -1189,16 +1192,21 @@ TEST_F(CorpusRender, ChannelLayoutsMixDownAsFfmpegsAc2OrInTheUsualOrderSaid)
     const auto tone = [](int channel) { return 500.0 + 200.0 * channel; };
     gvtest::TempDir madeDir;
     const std::filesystem::path dirPath = madeDir.Path();
-    std::string script = "cd '" + dirPath.string() + "'";
-    for (const auto& m : made) {
+    // One ffmpeg writes every file, another mixes each down.
+    const std::string ffmpeg = " && ffmpeg -nostdin -hide_banner -loglevel error -y";
+    std::string write = ffmpeg, outputs, mix = ffmpeg, mixes;
+    for (size_t i = 0; i < std::size(made); ++i) {
+        const auto& m = made[i];
         std::string source = "aevalsrc=";
         for (int c = 0; c < m.channels; ++c)
             source += std::string(c ? "|" : "") + "0.1*sin(2*PI*" + std::to_string(int(tone(c))) + "*t)";
         source += std::string(":s=44100:d=0.3:c=") + m.layout;
-        script += " && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + source + "' -c:a pcm_s16le " +
-                  m.options + " " + m.file + " && ffmpeg -nostdin -hide_banner -loglevel error -y -i " + m.file +
-                  " -ac 2 -c:a pcm_s16le -f wav " + m.file + ".ac2.wav";
+        write += " -f lavfi -i '" + source + "'";
+        outputs += " -map " + std::to_string(i) + " -c:a pcm_s16le " + m.options + " " + m.file;
+        mix += std::string(" -i ") + m.file;
+        mixes += " -map " + std::to_string(i) + " -ac 2 -c:a pcm_s16le -f wav " + m.file + ".ac2.wav";
     }
+    const std::string script = "cd '" + dirPath.string() + "'" + write + outputs + mix + mixes;
     ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
     const std::vector<uint8_t> six = soundtest::ReadBytes(dirPath / "six.caf");
     // ffmpeg's 5.1 WAV with a channel mask of four speakers (FL FR BL BR).
@@ -1228,19 +1236,24 @@ TEST_F(CorpusRender, ChannelLayoutsMixDownAsFfmpegsAc2OrInTheUsualOrderSaid)
     rows.push_back({"six.wav with a channel mask of four speakers", sixWav, "six.wav", false,
                     std::string("its channel mask names 4 channels, not its 6") + usual, {Way::Effect}});
     const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
+    std::map<std::pair<std::string, Way>, std::vector<int16_t>> references;
     for (const Row& r : rows) {
         ASSERT_FALSE(r.bytes.empty()) << r.what;
         const std::vector<int16_t> ffmpeg = soundtest::RenderedSamples(dirPath / (std::string(r.like) + ".ac2.wav"));
         ASSERT_FALSE(ffmpeg.empty()) << r.like;
         // The voices' and music's own gains: there the file ffmpeg's mix-down was measured
-        // against as an effect is the measure, played the same way.
+        // against as an effect is the measure, played the same way (once for each file and way).
         const auto reference = [&](Way way) {
             if (way == Way::Effect)
                 return ffmpeg;
-            TearDown();
-            SetUp();
-            PlayBytes(soundtest::ReadBytes(dirPath / r.like), way, true);
-            return Render(0.6);
+            std::vector<int16_t>& played = references[{r.like, way}];
+            if (played.empty()) {
+                TearDown();
+                SetUp();
+                PlayBytes(soundtest::ReadBytes(dirPath / r.like), way, true);
+                played = Render(kLevelRenderSeconds);
+            }
+            return played;
         };
         int channels = 0;
         for (const auto& m : made)
@@ -1253,7 +1266,7 @@ TEST_F(CorpusRender, ChannelLayoutsMixDownAsFfmpegsAc2OrInTheUsualOrderSaid)
             SetUp();
             platform::ScopedLogCapture log;
             PlayBytes(r.bytes, way, true);
-            const std::vector<int16_t> game = Render(0.6);
+            const std::vector<int16_t> game = Render(kLevelRenderSeconds);
             EXPECT_EQ(SoundLines(log.Text()), r.said.empty() ? 0 : 1) << what << ": " << log.Text();
             if (!r.said.empty()) {
                 const std::string name = way == Way::Effect       ? "sounds\\t\\fx.wav"

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/sound/SoundFiles.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -36,154 +37,114 @@ namespace {
 
 using soundoracle::Reading;
 
-// libsndfile's own reading of the whole file, in a child (gv_sndfile_read). A child that does
-// not return within its quarter of a second of CPU time (a few milliseconds read any file
-// here) is the library not returning, and that is said. One still there after
-// kLibraryWallSeconds of wall-clock time is stuck outside the library's arithmetic: it is
-// ended, the file named at once, and `*hung` set.
-Reading LibraryReading(const fs::path& file, bool* hung)
+// The length of the first whole reading gv_sndfile_read wrote at `at` in `bytes` (a header
+// line, and the samples it counts), 0 while it is not all there.
+size_t ReadingLength(const std::string& bytes, size_t at)
 {
-    Reading r;
-    int out[2];
-    if (pipe(out) != 0) {
-        r.refused = "no pipe";
-        return r;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::string helper = GV_SNDFILE_READ, path = file.string();
-    char* argv[] = {helper.data(), path.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
+    const size_t eol = bytes.find('\n', at);
+    if (eol == std::string::npos)
+        return 0;
+    int rate = 0, channels = 0;
+    size_t frames = 0;
+    size_t length = eol + 1 - at;
+    if (std::sscanf(bytes.c_str() + at, "read %d %d %zu", &rate, &channels, &frames) == 3 && channels > 0)
+        length += frames * size_t(channels) * sizeof(float);
+    return at + length <= bytes.size() ? length : 0;
+}
+
+// libsndfile's own readings of `files`, each whole, from children (gv_sndfile_read) that read
+// them one after another: a child the library does not return from within its quarter of a
+// second of CPU time on a file (a few milliseconds read any file here) ends there, that file
+// is said not to return, and another child reads on from the next. One that writes no reading
+// for kLibraryWallSeconds of wall-clock time is stuck outside the library's arithmetic: it is
+// ended, the file named at once, and its `hung` set.
+void LibraryReadings(const std::vector<fs::path>& files, std::vector<Reading>& readings, std::vector<char>& hung)
+{
+    readings.assign(files.size(), Reading());
+    hung.assign(files.size(), 0);
+    for (size_t from = 0; from < files.size();) {
+        int out[2];
+        if (pipe(out) != 0) {
+            readings[from++].refused = "no pipe";
+            continue;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+        std::vector<std::string> args = {GV_SNDFILE_READ};
+        for (size_t k = from; k < files.size(); ++k)
+            args.push_back(files[k].string());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            close(out[0]);
+            readings[from++].refused = "the library's reader could not be started";
+            continue;
+        }
+        std::string bytes;
+        size_t at = 0, done = from;
+        const auto wall = std::chrono::seconds(soundoracle::kLibraryWallSeconds);
+        auto limit = std::chrono::steady_clock::now() + wall;
+        bool timedOut = false;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            if (left.count() <= 0 && soundoracle::StillRunnable(pid)) {
+                limit = std::chrono::steady_clock::now() + wall;
+                continue;
+            }
+            if (left.count() <= 0) {
+                timedOut = true;
+                break;
+            }
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, int(left.count())) <= 0)
+                continue;
+            char block[65536];
+            const ssize_t n = read(out[0], block, sizeof block);
+            if (n <= 0)
+                break;
+            bytes.append(block, size_t(n));
+            for (size_t length; done < files.size() && (length = ReadingLength(bytes, at)) > 0; at += length) {
+                readings[done++] = soundoracle::ParseLibraryReading(bytes.substr(at, length));
+                limit = std::chrono::steady_clock::now() + wall;
+            }
+        }
         close(out[0]);
-        r.refused = "the library's reader could not be started";
-        return r;
-    }
-    std::string bytes;
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
-    bool timedOut = false;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
-        if (left.count() <= 0 && soundoracle::StillRunnable(pid)) {
-            limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
-            continue;
+        if (timedOut) {
+            kill(pid, SIGKILL);
+            std::fprintf(stderr, "%s: libsndfile's reader did not finish within %d s of wall-clock time: it was ended\n",
+                         files[done].string().c_str(), soundoracle::kLibraryWallSeconds);
         }
-        if (left.count() <= 0) {
-            timedOut = true;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (done == files.size())
             break;
-        }
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, int(left.count())) <= 0)
-            continue;
-        char block[65536];
-        const ssize_t n = read(out[0], block, sizeof block);
-        if (n <= 0)
+        // The file the child was reading when it ended.
+        Reading& r = readings[done];
+        if (timedOut) {
+            // The test has failed: a hang in every file would otherwise cost the limit for each.
+            hung[done] = 1;
+            r.refused = "the library's reader did not finish within " + std::to_string(soundoracle::kLibraryWallSeconds) +
+                        " s of wall-clock time";
             break;
-        bytes.append(block, size_t(n));
+        } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGVTALRM || WTERMSIG(status) == SIGKILL)) {
+            r.refused = "the library did not return";
+        } else {
+            r.refused = "the library failed (status " + std::to_string(status) + ")";
+        }
+        from = done + 1;
     }
-    close(out[0]);
-    if (timedOut) {
-        kill(pid, SIGKILL);
-        std::fprintf(stderr, "%s: libsndfile's reader did not finish within %d s of wall-clock time: it was ended\n",
-                     path.c_str(), soundoracle::kLibraryWallSeconds);
-    }
-    *hung = timedOut;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (timedOut) {
-        r.refused = "the library's reader did not finish within " + std::to_string(soundoracle::kLibraryWallSeconds) +
-                    " s of wall-clock time";
-        return r;
-    }
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGVTALRM || WTERMSIG(status) == SIGKILL)) {
-        r.refused = "the library did not return";
-        return r;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.refused = "the library failed (status " + std::to_string(status) + ")";
-        return r;
-    }
-    return soundoracle::ParseLibraryReading(bytes);
 }
 
-// The signal every file sox and ffmpeg write here holds: 0.1 s of a sine at half of full
-// scale, 1000 Hz in the first channel and 1500 Hz in the second (so that channels heard in
-// another order show).
-struct Known {
-    int rate = 0, channels = 0; // 0 channels: a file of no known signal
-    size_t Frames() const { return size_t(rate) / 10; }
-};
-constexpr double kToneHz[2] = {1000, 1500};
-constexpr double kToneAmplitude = 0.5;
-// Below this share of a channel's energy its tone is not what the reading holds: noise, a
-// header read as samples, another channel's tone. Measured over every shape written here: the
-// readings that hold the signal give 0.95 and more (GSM 6.10, the coarsest coding, the lowest;
-// PCM 0.9998 and more); noise read from a misplaced header gives 0.001, and a channel's share
-// of the other channel's tone is 0.0005 at most.
-constexpr double kToneShare = 0.9;
-
-// "" when the reading holds the known signal over its length: its rate and channels, each
-// channel's tone at its level. With `tail`, also what follows the signal: a block coding's
-// encoder fills the signal's last block and may add one (sox's GSM 6.10 does), and a Wave64
-// writer may count its 8-byte alignment into the data's stated size (ffmpeg does): those
-// frames may hold anything. Past them nothing is heard (-40 dB): a pad byte read as a sample
-// is a click there.
-std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
-{
-    if (r.rate != k.rate || r.channels != k.channels)
-        return "read as " + std::to_string(r.channels) + " channels at " + std::to_string(r.rate) + " Hz, where it holds " +
-               std::to_string(k.channels) + " at " + std::to_string(k.rate) + " Hz";
-    for (int ch = 0; ch < k.channels; ++ch) {
-        const soundoracle::ToneFit fit = soundoracle::FitTone(r, ch, kToneHz[ch], 0, k.Frames());
-        char what[160];
-        if (fit.share < kToneShare) {
-            std::snprintf(what, sizeof what, "channel %d holds %.0f%% of its %.0f Hz tone (the rest is noise or another tone)",
-                          ch, 100 * fit.share, kToneHz[ch]);
-            return what;
-        }
-        // GSM 6.10 codes the tone 1.1 dB low: the coarsest coding here sets the bound.
-        const double db = 20 * std::log10(std::max(fit.amplitude, 1e-9) / kToneAmplitude);
-        if (std::fabs(db) > 1.5) {
-            std::snprintf(what, sizeof what, "channel %d holds its %.0f Hz tone at %+.1f dB", ch, kToneHz[ch], db);
-            return what;
-        }
-        if (r.Frames() < k.Frames())
-            return "read as " + std::to_string(r.Frames()) + " frames, where it holds " + std::to_string(k.Frames());
-        if (!tail)
-            continue;
-        const size_t encoded = 2 * r.blockFrames + r.alignedFrames;
-        double after = 0;
-        for (size_t i = k.Frames() + encoded; i < r.Frames(); ++i) {
-            const double x = std::fabs(r.samples[i * size_t(r.channels) + size_t(ch)]);
-            after = std::isnan(x) ? 1e3 : std::max(after, x);
-        }
-        if (!(after <= kToneAmplitude / 100)) {
-            std::snprintf(what, sizeof what, "channel %d holds sound (peak %.3f) in the %zu frames after its tone", ch,
-                          after, r.Frames() - k.Frames());
-            return what;
-        }
-    }
-    return {};
-}
-
-// Whether the library's reading of a file of a known signal is that signal's: one that is not
-// (another rate or channel count, or noise in a channel by its tone's share of the energy) is
-// a reading the library abstains from as surely as a refusal.
-bool LibraryHeardTheSignal(const Reading& library, const Known& k)
-{
-    if (!library.read || library.rate != k.rate || library.channels != k.channels)
-        return false;
-    for (int ch = 0; ch < k.channels; ++ch)
-        if (soundoracle::FitTone(library, ch, kToneHz[ch], 0, k.Frames()).share < kToneShare)
-            return false;
-    return true;
-}
+using soundoracle::Known;
 
 // Every shape sox and ffmpeg write of the containers and encodings the game plays: the known
 // signal, each to a file and through a pipe. One ffmpeg process writes them all (its pipes are
@@ -308,26 +269,33 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
         game[k] = soundoracle::GameReading(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     // A kind or encoding the game leaves to other players needs no library's reading (and
-    // libsndfile's walk of some of them never returns). After a reader the wall-clock limit
-    // ended no other is started: the test has failed, and a hang in every reader would
-    // otherwise cost the limit for each file.
-    std::atomic<size_t> next{0};
-    std::atomic<bool> anyHung{false};
+    // libsndfile's walk of some of them never returns). After a file the wall-clock limit
+    // ended, its reader reads no further (LibraryReadings).
+    std::vector<size_t> needed;
+    for (size_t k = 0; k < files.size(); ++k)
+        if (soundoracle::NeedsLibrary(game[k]))
+            needed.push_back(k);
+    // Four readers side by side, each of a share of the files in one child (a child's start
+    // costs more than its reading).
     std::vector<char> hung(files.size(), 0);
     std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i)
-        workers.emplace_back([&] {
-            for (size_t k; (k = next++) < files.size() && !anyHung;)
-                if (soundoracle::NeedsLibrary(game[k])) {
-                    bool h = false;
-                    library[k] = LibraryReading(files[k], &h);
-                    hung[k] = h;
-                    if (h)
-                        anyHung = true;
-                }
+    constexpr size_t kReaders = 4;
+    for (size_t i = 0; i < kReaders; ++i)
+        workers.emplace_back([&, i] {
+            std::vector<fs::path> share;
+            for (size_t j = i; j < needed.size(); j += kReaders)
+                share.push_back(files[needed[j]]);
+            std::vector<Reading> readings;
+            std::vector<char> ended;
+            LibraryReadings(share, readings, ended);
+            for (size_t j = i, s = 0; j < needed.size(); j += kReaders, ++s) {
+                library[needed[j]] = std::move(readings[s]);
+                hung[needed[j]] = ended[s];
+            }
         });
     for (std::thread& t : workers)
         t.join();
+    const bool anyHung = std::find(hung.begin(), hung.end(), 1) != hung.end();
     const auto libraryOf = [](const std::vector<uint8_t>& bytes) {
         return soundoracle::LibraryReadingInChild(bytes.data(), bytes.size());
     };
@@ -339,38 +307,92 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
     int compared = 0, byTheSignal = 0;
     for (size_t k = 0; k < files.size(); ++k) {
         const std::string name = files[k].filename().string();
-        if (known[k].channels) {
-            // The known signal judges the game's reading wherever the library does not hear it;
-            // where it does, the library's samples judge it as for any file, and the signal its
-            // tones (their order, level and share) over the signal's length.
-            if (!LibraryHeardTheSignal(library[k], known[k])) {
-                ++byTheSignal;
-                if (game[k].read) {
-                    EXPECT_EQ(KnownSignalDiffers(game[k], known[k], true), "")
-                        << name << ": the game's reading is not the signal the file holds (libsndfile's: "
-                        << soundoracle::Describe(library[k]) << ")";
-                }
-                continue;
-            }
-            EXPECT_EQ(KnownSignalDiffers(game[k], known[k], true), "")
-                << name << ": the game's reading is not the signal the file holds";
-        }
         const std::string bytes = fs::exists(files[k]) ? gvtest::ReadFile(files[k]) : std::string();
-        std::string differs =
-            soundoracle::Compare(game[k], library[k], false, libraryOf, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                 bytes.size());
-        // Where the readings differ, the signal the file holds decides: the game's reading of it
-        // whole against a library that read something else as well (sox's header copy behind
-        // the samples of a Wave64 through a pipe).
-        if (!differs.empty() && known[k].channels && KnownSignalDiffers(game[k], known[k], true).empty() &&
-            !KnownSignalDiffers(library[k], known[k], true).empty())
-            differs.clear();
+        const std::string differs =
+            soundoracle::Compare(game[k], library[k], known[k], soundoracle::kRules, false, libraryOf,
+                                 reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         EXPECT_EQ(differs, "") << name << ": the game's reading: " << soundoracle::Describe(game[k])
                                << "; libsndfile's: " << soundoracle::Describe(library[k]);
-        compared += game[k].read && library[k].read;
+        // A file of a known signal the library does not hear is judged by that signal alone.
+        if (known[k].channels && !soundoracle::LibraryHeardTheSignal(library[k], known[k]))
+            ++byTheSignal;
+        else
+            compared += game[k].read && library[k].read;
     }
     // Most files are read by both and compared sample by sample.
     EXPECT_GT(compared, 150);
     std::printf("%d files compared with libsndfile's reading, %d judged by their known signal alone\n", compared,
                 byTheSignal);
+}
+
+namespace {
+
+// A reading of the known signal's tones (`frames` frames of them, the channels in `order`,
+// at `gainDb`).
+Reading ToneReading(int rate, int channels, size_t frames, double gainDb = 0, bool swapped = false)
+{
+    Reading r;
+    r.read = true;
+    r.rate = rate;
+    r.channels = channels;
+    const double a = soundoracle::kToneAmplitude * std::pow(10.0, gainDb / 20);
+    for (size_t i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch) {
+            const int tone = swapped ? channels - 1 - ch : ch;
+            r.samples.push_back(i < size_t(rate) / 10 ? float(a * std::sin(2 * M_PI * soundoracle::kToneHz[tone] * double(i) / rate)) : 0.0f);
+        }
+    return r;
+}
+
+} // namespace
+
+// Each rule of the comparison widened lets through a reading a player would hear wrong, and
+// only the rule as it stands catches it: the level tolerance widened to 6 dB passes a tone 4 dB
+// low, the open-size rule widened to any run of the library's frames passes 8 frames of a
+// whole file, and a line the game said, let excuse any samples, passes left and right swapped.
+// The right reading of each case passes (the case fails for the rule's sake alone).
+TEST(SoundOracle, EachRuleWidenedPassesAReadingAPlayerHearsWrong)
+{
+    using soundoracle::Rules;
+    const int rate = 22050;
+    const Known mono{rate, 1}, stereo{rate, 2};
+    Reading refused;
+    refused.refused = "the library did not return";
+    // A file whose header leaves its samples' size open, all of them the tone: the library
+    // reads them to the end.
+    const Reading whole = ToneReading(rate, 1, size_t(rate) / 10);
+    std::vector<uint8_t> open = soundtest::WavHeader(1, rate, 16, 0xFFFFFFFF);
+    for (float v : whole.samples) {
+        const int16_t s = int16_t(std::lrint(v * 32767));
+        open.push_back(uint8_t(s & 0xFF));
+        open.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    Reading library = whole;
+    for (float& v : library.samples)
+        v = float(std::lrint(v * 32767)) / 32768.0f;
+    Reading eight = library;
+    eight.samples.resize(8);
+    eight.sizeOpen = library.sizeOpen = true;
+    Reading swapped = ToneReading(rate, 2, size_t(rate) / 10, 0, true), unswapped = ToneReading(rate, 2, size_t(rate) / 10);
+    swapped.note = unswapped.note = "its header gives its samples no size: the 2205 sample frames up to the file's end are played";
+    const struct {
+        const char* what;
+        Reading wrong, right, library;
+        Known known;
+        std::vector<uint8_t> bytes;
+        Rules widened;
+    } rows[] = {
+        {"a tone 4 dB low", ToneReading(rate, 1, size_t(rate) / 10, -4), ToneReading(rate, 1, size_t(rate) / 10, -0.5),
+         refused, mono, {}, Rules{6.0, false, false}},
+        {"8 frames of an open-size file", eight, library, library, Known{}, open, Rules{1.5, true, false}},
+        {"left and right swapped, said in a line", swapped, unswapped, refused, stereo, {}, Rules{1.5, false, true}},
+    };
+    for (const auto& r : rows) {
+        const auto verdict = [&](const Reading& game, const Rules& rules) {
+            return soundoracle::Compare(game, r.library, r.known, rules, false, nullptr, r.bytes.data(), r.bytes.size());
+        };
+        EXPECT_NE(verdict(r.wrong, soundoracle::kRules), "") << r.what << ": the rule as it stands passes it";
+        EXPECT_EQ(verdict(r.wrong, r.widened), "") << r.what << ": the widened rule is not what catches it";
+        EXPECT_EQ(verdict(r.right, soundoracle::kRules), "") << r.what << ": its right reading fails";
+    }
 }
