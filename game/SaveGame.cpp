@@ -555,6 +555,15 @@ std::string SaveText(const char* text)
     return LocGetString("SaveGame.cpp", text);
 }
 
+// What the box's OK leads to, for the desktop's box and the game's own alike: at the window's
+// close the game ends at it; elsewhere play goes on (said shorter in the game's small box).
+std::string WhatOKDoes(bool closing, bool ownBox)
+{
+    if (closing)
+        return SaveText(kEndsAtOK);
+    return SaveText(ownBox ? kUntilSaved : kPlayOn);
+}
+
 // What the player can do about a save that cannot be written, by the error's code: a refused
 // name (EPERM) by what stands there, the save past what the game reads by the writer's own
 // refusal, else by the system's error.
@@ -599,10 +608,10 @@ void GameApp::ReportSaveFailure(const std::string& path, int error, const std::s
     m_bSaveFailureShown = true;
     const std::string remedy = SaveRemedy(path, error);
     const std::string text = SaveText(kNotSavedIn) + " \"" + folder + "\" as \"" + fs::path(path).filename().string() +
-                             "\": " + reason + ".\n\n" + SaveText(kPlayOn) + " " + remedy;
+                             "\": " + reason + ".\n\n" + remedy + " " + WhatOKDoes(m_bClosing, false);
     if (!TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
         m_sSaveFailureToShow = SaveText(kNotSavedAs) + " \"" + path + "\": " + reason + ".\\n" + remedy + " " +
-                               SaveText(m_bClosing ? kEndsAtOK : kUntilSaved);
+                               WhatOKDoes(m_bClosing, true);
 }
 
 void GameApp::ShowSaveFailureInGame()

@@ -572,6 +572,10 @@ TEST(PlaythroughSaveFailure, EveryFailedSaveKeepsTheOldFileAndIsToldOnce)
             EXPECT_NE(r.messages[0].find("could not be saved in the folder"), std::string::npos) << r.messages[0];
             EXPECT_NE(r.messages[0].find("Gravenmoor - Velmorath CE"), std::string::npos) << r.messages[0];
             EXPECT_NE(r.messages[0].find(f.reason), std::string::npos) << r.messages[0];
+            // What OK does: the game ends at the close, play goes on elsewhere.
+            const bool closing = std::string(t.trigger) == "quit";
+            EXPECT_EQ(r.messages[0].find("The game ends at OK") != std::string::npos, closing) << r.messages[0];
+            EXPECT_EQ(r.messages[0].find("You can play on") != std::string::npos, !closing) << r.messages[0];
         }
 }
 

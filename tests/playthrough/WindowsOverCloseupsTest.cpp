@@ -765,8 +765,13 @@ protected:
             Frames(2);
         }
         ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": the failed save was not said";
-        EXPECT_NE(headless.MessageBoxes().back().text.find("could not be saved in the folder"), std::string::npos)
-            << row << ": " << headless.MessageBoxes().back().text;
+        const std::string ends = "The game ends at OK: what you did since the last save is lost.";
+        const std::string& said = headless.MessageBoxes().back().text;
+        EXPECT_NE(said.find("could not be saved in the folder"), std::string::npos) << row << ": " << said;
+        // Both boxes say what their OK does at the close, never that play goes on.
+        EXPECT_NE(said.find("Free some disk space or make the folder writable. " + ends), std::string::npos)
+            << row << ": " << said;
+        EXPECT_EQ(said.find("play on"), std::string::npos) << row << ": " << said;
         EXPECT_EQ(ReadFile(SavePath()), before) << row;
         if (desktopBoxes) {
             EXPECT_TRUE(app->shuttingDown) << row << ": the game did not end after the desktop's box";
@@ -776,10 +781,10 @@ protected:
         ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
         auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
         ASSERT_NE(label, nullptr);
-        const std::string ends = "The game ends at OK: what you did since the last save is lost.";
         EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + SavePath() + "\": ", 0), 0u) << label->text;
         EXPECT_NE(label->text.find("Free some disk space or make the folder writable. " + ends), std::string::npos)
             << label->text;
+        EXPECT_EQ(label->text.find("play on"), std::string::npos) << label->text;
         EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
         ExpectShown("OK_Text", "");
         ExpectRunning();
