@@ -596,29 +596,50 @@ std::string SaveRemedy(const std::string& path, int error)
 // Departs from the silent failure of the original: a player who plays on after a failed save
 // loses everything since the last good one. One box per run of failures, as the autosave
 // tries again at every change of scene; each failure is logged. Where the desktop can show no
-// box (no message system) the game's own box says it, shorter (its box is small), at the next
-// frame: a failure comes while a scene is left, and the next scene's layouts would clear a box
-// raised then.
+// box (no message system) the game's own box says it, shorter (its box is small), from the
+// next frame on until its OK: a failure comes while a scene is left, and the next scene's
+// layouts clear a box raised then, as a cut-scene's end does. A later failure before that OK
+// puts its own words in the box.
 void GameApp::ReportSaveFailure(const std::string& path, int error, const std::string& reason)
 {
     const std::string folder = fs::path(path).parent_path().string();
     Fw::WarnOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
-    if (m_bSaveFailureShown)
+    if (m_bSaveFailureShown && m_sSaveFailureToShow.empty())
         return;
-    m_bSaveFailureShown = true;
     const std::string remedy = SaveRemedy(path, error);
-    const std::string text = SaveText(kNotSavedIn) + " \"" + folder + "\" as \"" + fs::path(path).filename().string() +
-                             "\": " + reason + ".\n\n" + remedy + " " + WhatOKDoes(m_bClosing, false);
-    if (!TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
-        m_sSaveFailureToShow = SaveText(kNotSavedAs) + " \"" + path + "\": " + reason + ".\\n" + remedy + " " +
-                               WhatOKDoes(m_bClosing, true);
+    if (!m_bSaveFailureShown) {
+        m_bSaveFailureShown = true;
+        const std::string text = SaveText(kNotSavedIn) + " \"" + folder + "\" as \"" +
+                                 fs::path(path).filename().string() + "\": " + reason + ".\n\n" + remedy + " " +
+                                 WhatOKDoes(m_bClosing, false);
+        if (TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
+            return; // answered: the desktop's box waits for its OK
+    }
+    m_sSaveFailureToShow = SaveText(kNotSavedAs) + " \"" + path + "\": " + reason + ".\\n" + remedy + " " +
+                           WhatOKDoes(m_bClosing, true);
 }
 
 void GameApp::ShowSaveFailureInGame()
 {
-    if (m_sSaveFailureToShow.empty() || m_dlgOK.IsOpen())
-        return; // a box already open keeps its text: this one follows it
-    m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), nullptr);
+    if (m_sSaveFailureToShow.empty())
+        return;
+    // A box already open with another text keeps it: this one follows it. A window the game
+    // opened after this box (a scene's question) goes under it.
+    if (m_dlgOK.IsOpen() && (m_dlgOK.Text() != m_sSaveFailureToShow || m_dlgOK.IsTopWindow()))
+        return;
+    RaiseSaveFailureBox();
+}
+
+// Read at its OK; at the window's close the game then ends.
+void GameApp::RaiseSaveFailureBox()
+{
+    m_dlgOK.Show(m_sSaveFailureToShow, MakeFunctor([this](hxCallbackArgs*) {
+                     m_sSaveFailureToShow.clear();
+                     if (m_bClosing) {
+                         closedByWindow = true;
+                         Shutdown();
+                     }
+                 }));
 }
 
 // The window's close in a scene saves first. A save that fails there is said before the game
@@ -639,10 +660,7 @@ void GameApp::Shutdown()
         AutoSave();
         if (!m_sSaveFailureToShow.empty()) {
             closedByWindow = false;
-            m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), MakeFunctor([this](hxCallbackArgs*) {
-                             closedByWindow = true;
-                             Shutdown();
-                         }));
+            RaiseSaveFailureBox();
             return;
         }
     }

@@ -3254,6 +3254,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     platform::FakeClock clock{1000000};
     // One window system for every start of the run: its message boxes are the result's.
     platform::WindowSystem windows(platform::WindowSystem::MakeBackend(platform::Backend::Headless));
+    static_cast<platform::HeadlessWindowBackend&>(windows.GetBackend()).SetMessageBoxesShown(options.desktopBoxes);
 
     std::string base = dataFolder;
     if (base.empty() || base.back() != '/')

@@ -198,6 +198,9 @@ struct Options {
     // The game's command line at each start, its switches as a player gives them ("-4:3":
     // the picture alone on a wide desktop, no bands beside it).
     std::string commandLine;
+    // Whether the desktop shows the game's message boxes; false: as where there is no message
+    // system, the game says what it would have said in them in its own box.
+    bool desktopBoxes = true;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

@@ -579,6 +579,52 @@ TEST(PlaythroughSaveFailure, EveryFailedSaveKeepsTheOldFileAndIsToldOnce)
         }
 }
 
+// Where the desktop shows no box, the save that fails at Play (a read-only saves folder) is
+// said in the game's own box over the intro's cut-scene; the box holds until its OK: the
+// cut-scene's end and the first scene's layouts do not take it away, the scene's tutorial
+// question comes under it, and it is on the picture there (its text's pixels on the frame). The box names the save's path: the saves folder is
+// at a short path and at one that makes the save's 200 characters.
+TEST(PlaythroughSaveFailure, TheGamesOwnBoxRaisedAtPlayHoldsIntoTheFirstSceneUntilItsOK)
+{
+    const std::string save = "/Brenquist/Gravenmoor - Velmorath CE/Auto_se.xml";
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        gvtest::ScopedUserDataAtLength folder(length, save);
+        SCOPED_TRACE("the save at " + (folder.Path() / save.substr(1)).string());
+        playthrough::Options options;
+        options.desktopBoxes = false;
+        const Result r = RunScript(GV_DATA_DIR, R"(until-state STATE_MAIN_MENU 20
+wait 1.5
+type Auto
+click Login_button_ok
+wait 0.5
+fault read-only
+click MENU_play
+wait 0.6
+click SECE_Target_Normal
+wait 0.5
+click difficulty_OK_button
+until-state STATE_INTRO2 3
+until-state STATE_SCREEN_01 30
+wait 1
+screenshot save_failure_over_the_intro
+expect-drawn OK_Text
+until-prop 20 YN_TextTutorial Visible 1
+wait 1
+screenshot save_failure_over_the_first_scene
+expect-drawn OK_Text
+click OK_button
+wait 1
+expect-absent OK_Text
+click YN_No
+wait 1
+)",
+                                   "t.play", options);
+        ASSERT_TRUE(r.passed) << Describe(r);
+        ASSERT_EQ(r.messages.size(), 1u) << "the desktop was asked more than once";
+        EXPECT_EQ(r.messages[0].find("The game ends at OK"), std::string::npos) << r.messages[0];
+    }
+}
+
 // The scripts of scripts/grouped/ run on the data with a group archive added, which makes
 // the game show its loading stage.
 TEST(PlaythroughGrouped, ScriptsPass)

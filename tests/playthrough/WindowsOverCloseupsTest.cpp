@@ -800,6 +800,51 @@ protected:
 TEST_F(SaveFailingAtTheClose, WhereTheDesktopShowsBoxesItsBoxSaysItAndTheGameEnds) { CloseOnAFullDisk(true); }
 TEST_F(SaveFailingAtTheClose, WhereItShowsNoneTheGamesOwnBoxSaysItAndTheGameEndsAtItsOK) { CloseOnAFullDisk(false); }
 
+// Where the desktop shows no box, the game's own save-failure box holds until its OK: a
+// change of scene the game makes under it (as a cut-scene's end does) clears every window,
+// and the box is raised again over the next scene, on the picture and reached by a click,
+// with the words of the failure that came with that change. After its OK no box comes for
+// the same run of failures. The box names the save's path: short, and of 200 characters.
+class SaveFailureBox : public WindowsOverCloseups {};
+
+TEST_F(SaveFailureBox, HoldsThroughAChangeOfSceneUntilItsOK)
+{
+    namespace fs = std::filesystem;
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    headless.SetMessageBoxesShown(false);
+    const std::string save = "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml";
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        ScopedUserDataAtLength at(length, save);
+        Street();
+        row = "the save at a path of " + std::to_string(SavePath().size()) + " characters";
+        ScopedReadOnlyFolder readOnly(fs::path(SavePath()).parent_path());
+        ASSERT_TRUE(ClickOn("Target_Back")) << row;
+        Seconds(2);
+        ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+
+        app->SwitchState(STATE_SCREEN_15, false); // its save fails too
+        Seconds(1);
+        ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the change of scene took the unread box away";
+        auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->text.find("Make the folder writable. Until a save succeeds"), std::string::npos)
+            << row << ": " << label->text;
+        ExpectShown("OK_back", "");
+        ExpectShown("OK_Text", "");
+        ExpectReachedAndShown("OK_button");
+
+        ASSERT_TRUE(ClickOn("OK_button")) << row;
+        Seconds(0.5);
+        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
+        app->SwitchState(STATE_SCREEN_06, false); // fails again: said already, and read
+        Seconds(1);
+        EXPECT_FALSE(Shown("OK_button")) << row << ": a read box came back";
+        ExpectRunning();
+    }
+}
+
 // The game's own save-failure box sets its long text smaller to fit; its strokes are as
 // strong as the text of the other boxes at full size, not paled by the shrinking. The
 // measure: every pixel of the label's box drawn with the text against the same pixel drawn
@@ -922,15 +967,16 @@ TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
     EXPECT_LT(*scales.begin(), 0.61f) << "no text reached the box's smallest scale";
 
     // A save in a read-only folder on the way back to the street, and on a full disk at the
-    // window's close (a longer text, set smaller still).
-    const fs::path folder = fs::path(SavePath()).parent_path();
+    // window's close (a longer text, set smaller still). The text names the save's path: the
+    // saves folder at a short path and at one that makes the save's 200 characters, the same
+    // wherever the tree and TMPDIR lie. The close ends the game: a fresh one for each path.
     const struct {
         const char* name;
         std::function<void()> fail;
     } failures[] = {
         {"a read-only saves folder",
          [&] {
-             ScopedReadOnlyFolder readOnly(folder);
+             ScopedReadOnlyFolder readOnly(fs::path(SavePath()).parent_path());
              ASSERT_TRUE(ClickOn("Target_Back"));
              Seconds(2);
          }},
@@ -941,17 +987,29 @@ TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
              Seconds(1);
          }},
     };
-    for (const auto& failure : failures) {
-        row = failure.name;
-        failure.fail();
-        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
-        label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
-        ASSERT_NE(label, nullptr);
-        ASSERT_LT(label->fontScale, 1.0f) << row << ": the text was not set smaller: " << label->text;
-        EXPECT_EQ(label->Overflow(), "") << row;
-        expectAsStrong(StrokeContrast("OK_Text"), label->fontScale);
-        ASSERT_TRUE(ClickOn("OK_button")) << row;
-        Seconds(0.6);
+    const std::string save = "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml";
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        ScopedUserDataAtLength at(length, save);
+        if (app->shuttingDown) {
+            TearDown();
+            SetUp();
+        }
+        Street();
+        ASSERT_EQ(SavePath(), (at.Path() / save.substr(1)).string());
+        for (const auto& failure : failures) {
+            row = std::string(failure.name) + ", the save at a path of " + std::to_string(SavePath().size()) +
+                  " characters";
+            failure.fail();
+            ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+            label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_LT(label->fontScale, 1.0f) << row << ": the text was not set smaller: " << label->text;
+            EXPECT_NE(label->text.find(SavePath()), std::string::npos) << row << ": " << label->text;
+            EXPECT_EQ(label->Overflow(), "") << row;
+            expectAsStrong(StrokeContrast("OK_Text"), label->fontScale);
+            ASSERT_TRUE(ClickOn("OK_button")) << row;
+            Seconds(0.6);
+        }
     }
 }
 
