@@ -401,7 +401,7 @@ TEST_F(SaveGameTest, TheSaveFailureBoxTakesItsTextsFromTheTextTable)
     gLocTable.entries = kept;
     ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1);
     const std::string text = headless.MessageBoxes().back().text;
-    EXPECT_NE(text.find(" Give the folder write access."), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nGive the folder write access. You can play on"), std::string::npos) << text;
     EXPECT_EQ(text.find("Make the folder writable."), std::string::npos) << text;
 }
 
