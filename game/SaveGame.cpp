@@ -60,7 +60,9 @@ std::string Where(const std::string& text, size_t at)
 {
     at = std::min(at, text.size());
     const long line = 1 + long(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    const size_t from = at >= 12 ? at - 12 : 0;
+    // Up to 12 bytes before it, from its own line: a byte near its line's start is shown.
+    const size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1) + 1; // npos + 1 is 0
+    const size_t from = std::max(lineStart, at >= 12 ? at - 12 : size_t(0));
     std::string shown;
     for (size_t i = from; i < text.size() && i < from + 32 && text[i] != '\n'; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -106,6 +108,32 @@ void KeepFirstCopies(TiXmlNode* parent, bool inRoot, const std::function<void(st
             }
         }
         n = next;
+    }
+}
+
+// A task the journal names twice would be a second page with the same task: as an element
+// given twice, the first counts, the others are dropped and named. Names compare as the
+// reader keeps them.
+void KeepFirstTasks(TiXmlElement* root, const std::function<void(std::string)>& note)
+{
+    TiXmlElement* list = root->FirstChildElement("taskObjectsFoundList");
+    if (!list)
+        return;
+    std::vector<std::string> seen;
+    for (TiXmlElement* t = list->FirstChildElement("task"); t;) {
+        TiXmlElement* next = t->NextSiblingElement("task");
+        if (const char* name = t->Attribute("name")) {
+            const std::string kept(name, platform::Utf8PrefixLength(name, kXmlStringAttributeMax));
+            if (std::find(seen.begin(), seen.end(), kept) != seen.end()) {
+                note("a second <task name=\"" + kept.substr(0, platform::Utf8PrefixLength(kept.c_str(), 60)) +
+                     "\"> (line " + std::to_string(t->Row()) +
+                     ") is dropped: the first one is the one the game reads and writes");
+                list->RemoveChild(t);
+            } else {
+                seen.push_back(kept);
+            }
+        }
+        t = next;
     }
 }
 
@@ -322,8 +350,10 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
         if (round == 0) {
             DeclareUtf8(doc, note);
             KeepFirstCopies(&doc, false, note);
-            if (TiXmlElement* root = doc.FirstChildElement("GameApp"))
+            if (TiXmlElement* root = doc.FirstChildElement("GameApp")) {
                 KeepFirstCopies(root, true, note);
+                KeepFirstTasks(root, note);
+            }
             DropTextBetweenElements(&doc, note);
         }
         const std::string printed = PrintXmlDocument(doc);
