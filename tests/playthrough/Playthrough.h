@@ -30,8 +30,9 @@
 //   profile <name>                    the current player profile (its save file and settings)
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
 //                                     becomes the profile's save, the bonus chapter's with its
-//                                     flag for a save of that chapter's scenes, as the menu's
-//                                     road; the game resumes its state)
+//                                     flag for a save of that chapter's scenes and the main
+//                                     story finished, as the menu's road; the game resumes
+//                                     its state)
 //   reload                            save the game (in a scene: the game saves nowhere else)
 //                                     and load it back, as a restart would
 //   focus-lost / focus-back           another program takes the focus / the game gets it back
