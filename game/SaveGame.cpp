@@ -629,7 +629,7 @@ std::string SaveRemedy(const std::string& path, int error)
 // box (no message system) the game's own box says it, shorter (its box is small), from the
 // next frame on until its OK: a failure comes while a scene is left, and the next scene's
 // layouts clear a box raised then, as a cut-scene's end does. A later failure before that OK
-// puts its own words in the box.
+// gives its own words to the box raised again.
 void GameApp::ReportSaveFailure(const std::string& path, int error, const std::string& reason)
 {
     const std::string folder = fs::path(path).parent_path().string();

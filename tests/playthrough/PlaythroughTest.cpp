@@ -610,20 +610,14 @@ TEST(PlaythroughSaveFailure, TheGamesOwnBoxRaisedAtPlayHoldsIntoTheFirstSceneUnt
         SCOPED_TRACE("the save at " + (folder.Path() / save.substr(1)).string());
         playthrough::Options options;
         options.desktopBoxes = false;
-        const Result r = RunScript(GV_DATA_DIR, R"(until-state STATE_MAIN_MENU 20
-wait 1.5
-type Auto
-click Login_button_ok
-wait 0.5
-fault read-only
-click MENU_play
-wait 0.6
-click SECE_Target_Normal
-wait 0.5
-click difficulty_OK_button
-until-state STATE_INTRO2 3
-until-state STATE_SCREEN_01 30
-wait 1
+        // The way to a new game, the saves folder read-only before Play, the intro not skipped.
+        std::string script = playthrough::kNewGame;
+        const std::string play = "click MENU_play\n", skip = "click INTRO2_skip\nuntil-state STATE_SCREEN_01 2\n";
+        ASSERT_NE(script.find(play), std::string::npos);
+        ASSERT_NE(script.find(skip), std::string::npos);
+        script.insert(script.find(play), "fault read-only\n");
+        script.replace(script.find(skip), skip.size(), "until-state STATE_SCREEN_01 30\n");
+        const Result r = RunScript(GV_DATA_DIR, script + R"(wait 1
 screenshot save_failure_over_the_intro
 expect-drawn OK_Text
 until-prop 20 YN_TextTutorial Visible 1

@@ -189,6 +189,17 @@ public:
 
     bool Paused() const { return hxGameClock::IsPaused(); }
 
+    // The OK box on the picture, its button reached by a click, and read: OK takes it away.
+    void ReadTheOkBox()
+    {
+        ExpectShown("OK_back", "");
+        ExpectShown("OK_Text", "");
+        ExpectReachedAndShown("OK_button");
+        ASSERT_TRUE(ClickOn("OK_button")) << row;
+        Seconds(0.5);
+        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
+    }
+
     // The game runs: its clock is not held and game time moves on.
     void ExpectRunning()
     {
@@ -677,10 +688,9 @@ TEST_F(CreditsRoll, TheCreditsRollWhereverTheyOpenHoldingTheGameAndBackLeadsToWh
 TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereNoMessageBoxShows)
 {
     namespace fs = std::filesystem;
-    Street();
     auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
     headless.SetMessageBoxesShown(false);
-    const fs::path save = SavePath(), folder = save.parent_path();
+    fs::path save, folder;
     TempDir elsewhere;
     std::unique_ptr<ScopedReadOnlyFolder> readOnly;
     const struct {
@@ -704,42 +714,45 @@ TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereN
         {"a read-only saves folder", [&] { readOnly = std::make_unique<ScopedReadOnlyFolder>(folder); },
          [&] { readOnly.reset(); }, std::strerror(EACCES), "Make the folder writable."},
     };
-    for (const auto& fault : faults) {
-        row = fault.name;
-        fault.plant();
-        const size_t boxes = headless.MessageBoxes().size();
-        ASSERT_TRUE(ClickOn("Target_Back")) << row;
-        Seconds(2);
-        ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
-        ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": no message box was asked for";
-        EXPECT_FALSE(headless.MessageBoxes().back().shown);
+    // The box names the save's path: short, and of 200 characters.
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        ScopedUserDataAtLength at(length, "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml");
+        Street();
+        save = SavePath();
+        folder = save.parent_path();
+        for (const auto& fault : faults) {
+            row = std::string(fault.name) + ", the save at a path of " + std::to_string(save.string().size()) +
+                  " characters";
+            fault.plant();
+            const size_t boxes = headless.MessageBoxes().size();
+            ASSERT_TRUE(ClickOn("Target_Back")) << row;
+            Seconds(2);
+            ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
+            ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": no message box was asked for";
+            EXPECT_FALSE(headless.MessageBoxes().back().shown);
 
-        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
-        auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + save.string() + "\": " + fault.reason +
-                                        ".\\n" + fault.remedy + " ",
-                                    0),
-                  0u)
-            << row << ": " << label->text;
-        EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
-        ExpectShown("OK_back", "");
-        ExpectShown("OK_Text", "");
-        ExpectReachedAndShown("OK_button");
-
-        ASSERT_TRUE(ClickOn("OK_button")) << row;
-        Seconds(0.5);
-        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
-        ExpectRunning();
-        // As the box says: then the way back to the street saves, and no box comes.
-        fault.lift();
-        ASSERT_TRUE(ClickOn("Target_Screen_15")) << row;
-        Seconds(2);
-        ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
-        EXPECT_EQ(headless.MessageBoxes().size(), boxes + 1) << row;
-        EXPECT_FALSE(Shown("OK_button")) << row;
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save))) << row;
-        EXPECT_NE(ReadFile(save).find("stateStr=\"STATE_SCREEN_15\""), std::string::npos) << row;
+            ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+            auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + save.string() + "\": " + fault.reason +
+                                            ".\\n" + fault.remedy + " ",
+                                        0),
+                      0u)
+                << row << ": " << label->text;
+            EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
+            ReadTheOkBox();
+            ASSERT_FALSE(HasFatalFailure()) << row;
+            ExpectRunning();
+            // As the box says: then the way back to the street saves, and no box comes.
+            fault.lift();
+            ASSERT_TRUE(ClickOn("Target_Screen_15")) << row;
+            Seconds(2);
+            ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
+            EXPECT_EQ(headless.MessageBoxes().size(), boxes + 1) << row;
+            EXPECT_FALSE(Shown("OK_button")) << row;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save))) << row;
+            EXPECT_NE(ReadFile(save).find("stateStr=\"STATE_SCREEN_15\""), std::string::npos) << row;
+        }
     }
 }
 
@@ -750,10 +763,27 @@ TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereN
 // its OK. The old save is left as it was.
 class SaveFailingAtTheClose : public WindowsOverCloseups {
 protected:
+    // The boxes name the save's path: short, and of 200 characters (a fresh game for each, as
+    // the close ends the game).
     void CloseOnAFullDisk(bool desktopBoxes)
     {
-        row = desktopBoxes ? "the desktop shows boxes" : "the desktop shows none";
+        for (const size_t length : {size_t(0), size_t(200)}) {
+            ScopedUserDataAtLength at(length, "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml");
+            if (app->shuttingDown) {
+                TearDown();
+                SetUp();
+            }
+            CloseOnAFullDiskHere(desktopBoxes);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    void CloseOnAFullDiskHere(bool desktopBoxes)
+    {
         Street();
+        row = std::string(desktopBoxes ? "the desktop shows boxes" : "the desktop shows none") +
+              ", the save at a path of " + std::to_string(SavePath().size()) + " characters";
         auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
         headless.SetMessageBoxesShown(desktopBoxes);
         ASSERT_TRUE(SaveGame()) << row;
@@ -831,13 +861,8 @@ TEST_F(SaveFailureBox, HoldsThroughAChangeOfSceneUntilItsOK)
         ASSERT_NE(label, nullptr);
         EXPECT_NE(label->text.find("Make the folder writable. Until a save succeeds"), std::string::npos)
             << row << ": " << label->text;
-        ExpectShown("OK_back", "");
-        ExpectShown("OK_Text", "");
-        ExpectReachedAndShown("OK_button");
-
-        ASSERT_TRUE(ClickOn("OK_button")) << row;
-        Seconds(0.5);
-        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
+        ReadTheOkBox();
+        ASSERT_FALSE(HasFatalFailure()) << row;
         app->SwitchState(STATE_SCREEN_06, false); // fails again: said already, and read
         Seconds(1);
         EXPECT_FALSE(Shown("OK_button")) << row << ": a read box came back";
