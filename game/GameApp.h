@@ -291,9 +291,12 @@ private:
     bool m_bLoadingSave = false;
     // The scene base's difficulty source before this game installed its own.
     std::function<int()> m_previousDifficultyProvider;
-    bool m_bSaveFailureShown = false;
+    bool m_bSaveFailureShown = false; // said for this run of failed saves
     void ShowSaveFailureInGame();
-    std::string m_sSaveFailureToShow; // for the game's own box, where no message box showed
+    void RaiseSaveFailureBox();
+    // The game's own box's text, where the desktop's box did not show: held until its OK is
+    // clicked, raised again whenever it is not up (a change of scene clears every window).
+    std::string m_sSaveFailureToShow;
     bool SavesAtClose();
     bool m_bClosing = false;      // the window's close is under way (its save said, if it failed)
     bool m_bSavedAtClose = false; // its save was made (or tried) before the end

@@ -35,8 +35,9 @@ void GameApp::OnAppActivate(bool active)
         GameApp::OnFrame();
     }
     const bool optionsOpen = m_pMenu && m_pMenu->m_options.m_bShown;
+    // The window lost as the game ends is no pause: no menu opens, no click sounds.
     if (m_pCurrentScreen && !m_inventory.IsHudHidden() && !m_foundWindow.IsOpen() && !optionsOpen &&
-        m_iState != STATE_MAIN_MENU) {
+        m_iState != STATE_MAIN_MENU && !shuttingDown) {
         m_inGameMenu.OpenFastMenu();
         return;
     }

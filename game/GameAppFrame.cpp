@@ -490,8 +490,10 @@ void GameApp::GetScreenTransformAt(unsigned index, float* x, float* y, float* sc
 void GameApp::OnShutdown()
 {
     JoinLoadingWorker();
-    if (!m_bSavedAtClose && SavesAtClose())
+    if (!m_bSavedAtClose && SavesAtClose()) {
+        m_bClosing = true; // a failed save's box says that the game ends
         AutoSave();
+    }
 }
 
 bool GameApp::SavesAtClose()

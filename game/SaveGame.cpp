@@ -60,7 +60,9 @@ std::string Where(const std::string& text, size_t at)
 {
     at = std::min(at, text.size());
     const long line = 1 + long(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    const size_t from = at >= 12 ? at - 12 : 0;
+    // Up to 12 bytes before it, from its own line: a byte near its line's start is shown.
+    const size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1) + 1; // npos + 1 is 0
+    const size_t from = std::max(lineStart, at >= 12 ? at - 12 : size_t(0));
     std::string shown;
     for (size_t i = from; i < text.size() && i < from + 32 && text[i] != '\n'; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -106,6 +108,32 @@ void KeepFirstCopies(TiXmlNode* parent, bool inRoot, const std::function<void(st
             }
         }
         n = next;
+    }
+}
+
+// A task the journal names twice would be a second page with the same task: as an element
+// given twice, the first counts, the others are dropped and named. Names compare as the
+// reader keeps them.
+void KeepFirstTasks(TiXmlElement* root, const std::function<void(std::string)>& note)
+{
+    TiXmlElement* list = root->FirstChildElement("taskObjectsFoundList");
+    if (!list)
+        return;
+    std::vector<std::string> seen;
+    for (TiXmlElement* t = list->FirstChildElement("task"); t;) {
+        TiXmlElement* next = t->NextSiblingElement("task");
+        if (const char* name = t->Attribute("name")) {
+            const std::string kept(name, platform::Utf8PrefixLength(name, kXmlStringAttributeMax));
+            if (std::find(seen.begin(), seen.end(), kept) != seen.end()) {
+                note("a second <task name=\"" + kept.substr(0, platform::Utf8PrefixLength(kept.c_str(), 60)) +
+                     "\"> (line " + std::to_string(t->Row()) +
+                     ") is dropped: the first one is the one the game reads and writes");
+                list->RemoveChild(t);
+            } else {
+                seen.push_back(kept);
+            }
+        }
+        t = next;
     }
 }
 
@@ -322,8 +350,10 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
         if (round == 0) {
             DeclareUtf8(doc, note);
             KeepFirstCopies(&doc, false, note);
-            if (TiXmlElement* root = doc.FirstChildElement("GameApp"))
+            if (TiXmlElement* root = doc.FirstChildElement("GameApp")) {
                 KeepFirstCopies(root, true, note);
+                KeepFirstTasks(root, note);
+            }
             DropTextBetweenElements(&doc, note);
         }
         const std::string printed = PrintXmlDocument(doc);
@@ -555,6 +585,15 @@ std::string SaveText(const char* text)
     return LocGetString("SaveGame.cpp", text);
 }
 
+// What the box's OK leads to, for the desktop's box and the game's own alike: at the window's
+// close the game ends at it; elsewhere play goes on (said shorter in the game's small box).
+std::string WhatOKDoes(bool closing, bool ownBox)
+{
+    if (closing)
+        return SaveText(kEndsAtOK);
+    return SaveText(ownBox ? kUntilSaved : kPlayOn);
+}
+
 // What the player can do about a save that cannot be written, by the error's code: a refused
 // name (EPERM) by what stands there, the save past what the game reads by the writer's own
 // refusal, else by the system's error.
@@ -587,29 +626,50 @@ std::string SaveRemedy(const std::string& path, int error)
 // Departs from the silent failure of the original: a player who plays on after a failed save
 // loses everything since the last good one. One box per run of failures, as the autosave
 // tries again at every change of scene; each failure is logged. Where the desktop can show no
-// box (no message system) the game's own box says it, shorter (its box is small), at the next
-// frame: a failure comes while a scene is left, and the next scene's layouts would clear a box
-// raised then.
+// box (no message system) the game's own box says it, shorter (its box is small), from the
+// next frame on until its OK: a failure comes while a scene is left, and the next scene's
+// layouts clear a box raised then, as a cut-scene's end does. A later failure before that OK
+// gives its own words to the box raised again.
 void GameApp::ReportSaveFailure(const std::string& path, int error, const std::string& reason)
 {
     const std::string folder = fs::path(path).parent_path().string();
     Fw::WarnOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
-    if (m_bSaveFailureShown)
+    if (m_bSaveFailureShown && m_sSaveFailureToShow.empty())
         return;
-    m_bSaveFailureShown = true;
     const std::string remedy = SaveRemedy(path, error);
-    const std::string text = SaveText(kNotSavedIn) + " \"" + folder + "\" as \"" + fs::path(path).filename().string() +
-                             "\": " + reason + ".\n\n" + SaveText(kPlayOn) + " " + remedy;
-    if (!TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
-        m_sSaveFailureToShow = SaveText(kNotSavedAs) + " \"" + path + "\": " + reason + ".\\n" + remedy + " " +
-                               SaveText(m_bClosing ? kEndsAtOK : kUntilSaved);
+    if (!m_bSaveFailureShown) {
+        m_bSaveFailureShown = true;
+        const std::string text = SaveText(kNotSavedIn) + " \"" + folder + "\" as \"" +
+                                 fs::path(path).filename().string() + "\": " + reason + ".\n\n" + remedy + " " +
+                                 WhatOKDoes(m_bClosing, false);
+        if (TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
+            return; // answered: the desktop's box waits for its OK
+    }
+    m_sSaveFailureToShow = SaveText(kNotSavedAs) + " \"" + path + "\": " + reason + ".\\n" + remedy + " " +
+                           WhatOKDoes(m_bClosing, true);
 }
 
 void GameApp::ShowSaveFailureInGame()
 {
-    if (m_sSaveFailureToShow.empty() || m_dlgOK.IsOpen())
-        return; // a box already open keeps its text: this one follows it
-    m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), nullptr);
+    if (m_sSaveFailureToShow.empty())
+        return;
+    // A box already open with another text keeps it: this one follows it. A window the game
+    // opened after this box (a scene's question) goes under it.
+    if (m_dlgOK.IsOpen() && (m_dlgOK.Text() != m_sSaveFailureToShow || m_dlgOK.IsTopWindow()))
+        return;
+    RaiseSaveFailureBox();
+}
+
+// Read at its OK; at the window's close the game then ends.
+void GameApp::RaiseSaveFailureBox()
+{
+    m_dlgOK.Show(m_sSaveFailureToShow, MakeFunctor([this](hxCallbackArgs*) {
+                     m_sSaveFailureToShow.clear();
+                     if (m_bClosing) {
+                         closedByWindow = true;
+                         Shutdown();
+                     }
+                 }));
 }
 
 // The window's close in a scene saves first. A save that fails there is said before the game
@@ -630,10 +690,7 @@ void GameApp::Shutdown()
         AutoSave();
         if (!m_sSaveFailureToShow.empty()) {
             closedByWindow = false;
-            m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), MakeFunctor([this](hxCallbackArgs*) {
-                             closedByWindow = true;
-                             Shutdown();
-                         }));
+            RaiseSaveFailureBox();
             return;
         }
     }

@@ -35,6 +35,7 @@ TDlgOK::~TDlgOK() = default;
 void TDlgOK::Show(std::string text, ThxFunctorBase* onOK)
 {
     m_onOK.reset(onOK);
+    m_text = text;
     ui::LoadOverlay(kOkLayout, true, ui::kHolds);
     m_fOpenTime = NowDialogs();
     ui::SetText("OK_Text", text);
@@ -53,6 +54,12 @@ bool TDlgOK::IsOpen() const
 {
     hxManager* m = hxManager::Get();
     return m && m->GetLayout(kOkLayout);
+}
+
+bool TDlgOK::IsTopWindow() const
+{
+    hxManager* m = hxManager::Get();
+    return m && m->HoldingLayout() == kOkLayout;
 }
 
 void TDlgOK::OnOKClick()

@@ -21,10 +21,15 @@ public:
     void Update();
     void OnOKClick();
     bool IsOpen() const;
+    // The text it was last shown with.
+    const std::string& Text() const { return m_text; }
+    // No other window that holds the game was opened after it.
+    bool IsTopWindow() const;
 
     float m_fOpenTime = 0.0f;
 
 private:
+    std::string m_text;
     // Shared so that a continuation that raises the box again outlives its own call.
     std::shared_ptr<ThxFunctorBase> m_onOK;
     ui::CallbackSet m_callbacks;

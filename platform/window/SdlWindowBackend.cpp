@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/window/FrameScaler.h"
 #include "platform/window/Letterbox.h"
+#include "platform/window/MessageBoxText.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 
@@ -122,43 +123,19 @@ const char* ButtonText(int id)
     }
 }
 
-// SDL's X11 box puts each line on one row however long, centred on the screen: a refused
-// start's sentence ran past both edges of the display. Lines are broken at spaces to at most
-// `width` characters (a longer word, such as a path, keeps its own row).
-std::string WrapForMessageBox(const std::string& text, size_t width = 72)
+// SDL's box puts each line on one row however long, centred on the display: its text is
+// broken to the display's width as measured in the box's font on X, else as estimated.
+std::string RowsForTheDesktopsBox(const std::string& text)
 {
-    std::string out;
-    size_t lineStart = 0;
-    while (lineStart <= text.size()) {
-        size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos)
-            lineEnd = text.size();
-        size_t column = 0; // characters on the row being written
-        size_t pos = lineStart;
-        while (pos < lineEnd) {
-            size_t wordEnd = text.find(' ', pos);
-            if (wordEnd == std::string::npos || wordEnd > lineEnd)
-                wordEnd = lineEnd;
-            size_t chars = 0;
-            for (size_t i = pos; i < wordEnd; ++i)
-                chars += (uint8_t(text[i]) & 0xC0) != 0x80;
-            if (column > 0 && column + 1 + chars > width) {
-                out += '\n';
-                column = 0;
-            } else if (column > 0 || pos > lineStart) {
-                out += ' ';
-                ++column;
-            }
-            out.append(text, pos, wordEnd - pos);
-            column += chars;
-            pos = wordEnd + 1;
-        }
-        if (lineEnd == text.size())
-            break;
-        out += '\n';
-        lineStart = lineEnd + 1;
-    }
-    return out;
+    std::string rows;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!driver || SDL_strcasecmp(driver, "x11") == 0) &&
+        WithX11MessageBoxRoom([&](const MessageBoxRoom& room) { rows = WrapForMessageBox(text, room); }))
+        return rows;
+    SDL_Rect bounds{0, 0, 1024, 768};
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDisplayBounds(0, &bounds) != 0)
+        bounds = {0, 0, 1024, 768};
+    return WrapForMessageBox(text, EstimatedMessageBoxRoom(bounds.w, bounds.h));
 }
 
 } // namespace
@@ -729,7 +706,7 @@ std::optional<int> SdlWindowBackend::MessageBox(Window* owner, std::string_view 
             flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, id, ButtonText(id)});
     }
-    const std::string text(textUtf8), caption(captionUtf8), shown = WrapForMessageBox(text);
+    const std::string text(textUtf8), caption(captionUtf8), shown = RowsForTheDesktopsBox(text);
     SDL_MessageBoxData data{};
     const uint32_t icon = type & MB_ICONMASK;
     data.flags = icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR

@@ -401,7 +401,7 @@ TEST_F(SaveGameTest, TheSaveFailureBoxTakesItsTextsFromTheTextTable)
     gLocTable.entries = kept;
     ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1);
     const std::string text = headless.MessageBoxes().back().text;
-    EXPECT_NE(text.find(" Give the folder write access."), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nGive the folder write access. You can play on"), std::string::npos) << text;
     EXPECT_EQ(text.find("Make the folder writable."), std::string::npos) << text;
 }
 
@@ -471,6 +471,9 @@ TEST_F(SaveGameTest, ASaveFromOutsideLoadsAsTheGameWouldWriteItBack)
         {"unquoted, ending in a two-byte lead", "<task name=task_bar\xc3/>", "task_bar\xc3\x83",
          "a byte that is not UTF-8 (line 1: \"ame=task_bar\\xC3/></taskObjectsFoun\") is read as a "
          "Windows-1252 character\n"},
+        {"near its line's start, shown from there", "\n<task name=\xe9t/>", "\xc3\xa9t",
+         "a byte that is not UTF-8 (line 2: \"<task name=\\xE9t/></taskObjectsFoun\") is read as a "
+         "Windows-1252 character\n"},
         {"unquoted, ending in a three-byte lead", "<task name=task_bar\xe2/>", "task_bar\xc3\xa2", "is read as a Windows-1252 character"},
         {"quoted Latin-1", "<task name=\"task_caf\xe9\"/>", "task_caf\xc3\xa9", "is read as a Windows-1252 character"},
         {"4,201 bytes of UTF-8", "<task name=\"" + longName + "\"/>", longName.substr(0, 4095), ""},
@@ -529,6 +532,30 @@ TEST_F(SaveGameTest, OfDuplicatedElementsTheFirstCountsAndTheOthersAreDroppedAnd
     ASSERT_TRUE(app->LoadGame(SavePath()));
     EXPECT_EQ(app->JournalTasks(), std::vector<std::string>{"first"});
     EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 4);
+}
+
+// A task the journal names twice (a line copied by hand): the second is dropped and named as
+// a duplicated element is, the journal shows the task once, and the save written after holds
+// it once.
+TEST_F(SaveGameTest, ATaskTheJournalNamesTwiceIsDroppedAndNamed)
+{
+    WriteFile(SavePath(), "<?xml version=\"1.0\" ?>\n<GameApp version=\"18\" state=\"20\">\n<taskObjectsFoundList>\n"
+                          "<task name=\"first\"/>\n<task name=\"second\"/>\n<task name=\"first\"/>\n"
+                          "</taskObjectsFoundList>\n</GameApp>\n");
+    platform::ScopedLogCapture log;
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_NE(log.Text().find("SaveGame: " + SavePath() +
+                              ": a second <task name=\"first\"> (line 6) is dropped: the first one is the one the "
+                              "game reads and writes\n"),
+              std::string::npos)
+        << log.Text();
+    const std::vector<std::string> tasks{"first", "second"};
+    EXPECT_EQ(app->JournalTasks(), tasks);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    const std::string written = ReadFile(SavePath());
+    EXPECT_EQ(written.find("name=\"first\""), written.rfind("name=\"first\"")) << written;
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->JournalTasks(), tasks);
 }
 
 // A save the writer would make larger than the reader takes (3 MB of control bytes, each

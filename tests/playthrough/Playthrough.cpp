@@ -11,6 +11,7 @@
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
+#include "game/SaveGame.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Options.h"
@@ -341,7 +342,14 @@ public:
     bool Failed() const { return m_done && !result.passed; }
 
     // The frame check on the frame the game just drew.
-    void CountUpdate() { ++m_updates; }
+    void CountUpdate()
+    {
+        ++m_updates;
+        m_lastGameTime = GetGameTime();
+    }
+    // The game has ended: what it said as it closed is stamped with its last frame's time, as
+    // its clock is gone.
+    void GameEnded() { m_gameEnded = true; }
     void CheckFrame(PlayApp& app)
     {
         if (m_done || !m_options.frameCheck)
@@ -418,7 +426,7 @@ private:
         const std::vector<std::string> lines = SndRefusalsSince(m_refusalsSeen);
         m_refusalsSeen = count;
         for (const std::string& line : lines)
-            result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
+            result.log.push_back(FormatTime(GameLineTime()) + " game: " + line);
         return !Fail("a sound the game does not play whole: " +
                      (lines.empty() ? std::string("(its line is no longer kept)") : lines.front()));
     }
@@ -437,8 +445,11 @@ private:
         } else if (line.rfind("SaveGame: ", 0) != 0 && line.rfind("PlaySound = ", 0) != 0) {
             return;
         }
-        result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
+        result.log.push_back(FormatTime(GameLineTime()) + " game: " + line);
     }
+    double GameLineTime() const { return m_gameEnded ? m_lastGameTime : GetGameTime(); }
+    double m_lastGameTime = 0;
+    bool m_gameEnded = false;
 
 public:
     // The game's log not yet looked at, its lines noted (at a failure and at the end).
@@ -446,7 +457,7 @@ public:
     {
         if (const uint64_t count = SndRefusalCount(); count != m_refusalsSeen) {
             for (const std::string& line : SndRefusalsSince(m_refusalsSeen))
-                result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
+                result.log.push_back(FormatTime(GameLineTime()) + " game: " + line);
             m_refusalsSeen = count;
         }
         std::string text;
@@ -969,11 +980,9 @@ private:
         // file the game reads and writes (the bonus chapter's "_ce.xml"). A player in the bonus
         // chapter has finished the main story: the menu opens the chapter only then.
         const bool bonus = BonusChapterSave(source);
+        if (bonus && !MarkMainStoryFinished(app))
+            return false;
         app.Menu()->m_login.SetBonusChapter(bonus);
-        if (bonus && !app.MainStoryFinished()) {
-            app.SetMainStoryFinished(true);
-            TOptions::WriteMainStoryFinished();
-        }
         const std::string path = app.Menu()->GetSaveFilePath();
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -992,6 +1001,41 @@ private:
         return true;
     }
     bool m_loadedSave = false;
+
+    // The main story as its end leaves it: the profile's setting, and its save finished in its
+    // last chapter (what the main menu reads for its progress and its "Game is finished").
+    bool MarkMainStoryFinished(PlayApp& app)
+    {
+        if (!app.MainStoryFinished()) {
+            app.SetMainStoryFinished(true);
+            TOptions::WriteMainStoryFinished();
+        }
+        bool finished = false, scr1 = false, scr7 = false;
+        app.ReadMainStoryProgress(finished, scr1, scr7);
+        if (finished)
+            return true;
+        app.Menu()->m_login.SetBonusChapter(false);
+        const std::string path = app.Menu()->GetSaveFilePath();
+        TiXmlDocument doc;
+        if (!ReadSaveDocument(doc, path) || !doc.FirstChildElement("GameApp")) {
+            doc.Clear();
+            doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+            doc.LinkEndChild(new TiXmlElement("GameApp"));
+        }
+        TiXmlElement* root = doc.FirstChildElement("GameApp");
+        root->SetAttribute("version", kSaveGameVersion);
+        root->SetAttribute("state", STATE_SCREEN_35);
+        root->SetAttribute("stateStr", "STATE_SCREEN_35");
+        root->SetAttribute("SEFinished", "1");
+        root->SetAttribute("CurrentChapter", 9);
+        root->SetAttribute("ProgressScr1", "1");
+        root->SetAttribute("ProgressScr7", "1");
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (!WriteSaveDocument(doc, path))
+            return !Fail("cannot write the main story's save \"" + path + "\" as its end leaves it");
+        return true;
+    }
 
     bool CmdReload(PlayApp& app, const Command&)
     {
@@ -3261,6 +3305,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     platform::FakeClock clock{1000000};
     // One window system for every start of the run: its message boxes are the result's.
     platform::WindowSystem windows(platform::WindowSystem::MakeBackend(platform::Backend::Headless));
+    static_cast<platform::HeadlessWindowBackend&>(windows.GetBackend()).SetMessageBoxesShown(options.desktopBoxes);
 
     std::string base = dataFolder;
     if (base.empty() || base.back() != '/')
@@ -3330,6 +3375,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         runner.result.failure = name + ": the game asked to end the process (code " + std::to_string(e.code) +
                                 "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
     }
+    runner.GameEnded();
     runner.TakeGameLines();
     runner.LiftFault();
     if (!runner.savedAtFailure.empty())

@@ -30,8 +30,9 @@
 //   profile <name>                    the current player profile (its save file and settings)
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
 //                                     becomes the profile's save, the bonus chapter's with its
-//                                     flag for a save of that chapter's scenes, as the menu's
-//                                     road; the game resumes its state)
+//                                     flag for a save of that chapter's scenes and the main
+//                                     story finished, as the menu's road; the game resumes
+//                                     its state)
 //   reload                            save the game (in a scene: the game saves nowhere else)
 //                                     and load it back, as a restart would
 //   focus-lost / focus-back           another program takes the focus / the game gets it back
@@ -198,6 +199,9 @@ struct Options {
     // The game's command line at each start, its switches as a player gives them ("-4:3":
     // the picture alone on a wide desktop, no bands beside it).
     std::string commandLine;
+    // Whether the desktop shows the game's message boxes; false: as where there is no message
+    // system, the game says what it would have said in them in its own box.
+    bool desktopBoxes = true;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

@@ -156,7 +156,8 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
 // A line the command table refuses fails with its line and the command's usage: too few or
 // too many words, a word outside the command's choices, a command no row names.
 // load-save puts a save where the main menu's road does: a save of the bonus chapter's scenes
-// into the bonus chapter's file, its flag on, the main story's file untouched. reload saves
+// into the bonus chapter's file, its flag on, the main story's file finished (the menu says
+// 100 %), as a player who came by the menu has it. reload saves
 // only in a scene, as the game does: from the main menu it loads back what the scene left,
 // never a save of the menu's own state.
 TEST(PlaythroughHarness, ABonusSaveLoadsIntoTheBonusFileAndReloadSavesOnlyInAScene)
@@ -164,11 +165,12 @@ TEST(PlaythroughHarness, ABonusSaveLoadsIntoTheBonusFileAndReloadSavesOnlyInASce
     FreshUserData();
     const std::string script = "until-state STATE_MAIN_MENU 20\nprofile Road\nload-save bonus_hub.xml\n"
                                "wait 6\nexpect-saved GameApp state 89\nclick GAMEMENU_L_MENU_button\nwait 0.6\n"
-                               "click FASTMENU_exit\nuntil-state STATE_MAIN_MENU 10\nwait 1.5\nreload\n"
+                               "click FASTMENU_exit\nuntil-state STATE_MAIN_MENU 10\nwait 1.5\nclick MENU_play\n"
+                               "wait 0.6\nexpect-prop SECE_GameProgressText Text Game Progress: 100%\nreload\n"
                                "expect-state STATE_SCREEN_52\nexpect-saved GameApp state 89\n";
     const Result r = RunScript(GV_DATA_DIR, script, "bonus_road.play");
     EXPECT_TRUE(r.passed) << Describe(r);
-    std::map<std::string, std::string> states; // file name -> its saved state
+    std::map<std::string, std::string> states, finished; // file name -> its saved state, its SEFinished
     std::error_code ec;
     for (fs::recursive_directory_iterator it(gvtest::ScratchRoot() / "userdata", ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -178,9 +180,12 @@ TEST(PlaythroughHarness, ABonusSaveLoadsIntoTheBonusFileAndReloadSavesOnlyInASce
         TiXmlDocument doc;
         const TiXmlElement* root = doc.LoadFile(it->path().string()) ? doc.FirstChildElement("GameApp") : nullptr;
         states[file] = root && root->Attribute("state") ? root->Attribute("state") : "";
+        finished[file] = root && root->Attribute("SEFinished") ? root->Attribute("SEFinished") : "";
     }
     EXPECT_EQ(states["Road_ce.xml"], "89") << Describe(r);
-    EXPECT_EQ(states["Road_se.xml"], "") << "the main story's file holds a save" << Describe(r);
+    // The main story's file as the menu's road leaves it: finished in its last scene.
+    EXPECT_EQ(states["Road_se.xml"], std::to_string(STATE_SCREEN_35)) << Describe(r);
+    EXPECT_EQ(finished["Road_se.xml"], "1") << Describe(r);
 }
 
 TEST(PlaythroughHarness, AWrongLineFailsWithItsUsage)
@@ -572,7 +577,64 @@ TEST(PlaythroughSaveFailure, EveryFailedSaveKeepsTheOldFileAndIsToldOnce)
             EXPECT_NE(r.messages[0].find("could not be saved in the folder"), std::string::npos) << r.messages[0];
             EXPECT_NE(r.messages[0].find("Gravenmoor - Velmorath CE"), std::string::npos) << r.messages[0];
             EXPECT_NE(r.messages[0].find(f.reason), std::string::npos) << r.messages[0];
+            // What OK does: the game ends at the close, play goes on elsewhere.
+            const bool closing = std::string(t.trigger) == "quit";
+            EXPECT_EQ(r.messages[0].find("The game ends at OK") != std::string::npos, closing) << r.messages[0];
+            EXPECT_EQ(r.messages[0].find("You can play on") != std::string::npos, !closing) << r.messages[0];
+            // What the game says after the script's last line began, up to its close, is its
+            // save's note at the game's own time (the last line runs 5 s at most); no sound
+            // plays as the game closes.
+            size_t last = 0;
+            for (size_t i = 0; i < r.log.size(); ++i)
+                if (r.log[i].find("] game: ") == std::string::npos)
+                    last = i;
+            ASSERT_LT(last, r.log.size());
+            const double lastAt = std::stod(r.log[last].substr(1));
+            for (size_t i = last + 1; i < r.log.size(); ++i) {
+                EXPECT_NE(r.log[i].find("] game: SaveGame: "), std::string::npos) << r.log[i];
+                EXPECT_LE(std::stod(r.log[i].substr(1)), lastAt + 5.0) << r.log[i] << "\n" << Describe(r);
+            }
         }
+}
+
+// Where the desktop shows no box, the save that fails at Play (a read-only saves folder) is
+// said in the game's own box over the intro's cut-scene; the box holds until its OK: the
+// cut-scene's end and the first scene's layouts do not take it away, the scene's tutorial
+// question comes under it, and it is on the picture there (its text's pixels on the frame). The box names the save's path: the saves folder is
+// at a short path and at one that makes the save's 200 characters.
+TEST(PlaythroughSaveFailure, TheGamesOwnBoxRaisedAtPlayHoldsIntoTheFirstSceneUntilItsOK)
+{
+    const std::string save = "/Brenquist/Gravenmoor - Velmorath CE/Auto_se.xml";
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        gvtest::ScopedUserDataAtLength folder(length, save);
+        SCOPED_TRACE("the save at " + (folder.Path() / save.substr(1)).string());
+        playthrough::Options options;
+        options.desktopBoxes = false;
+        // The way to a new game, the saves folder read-only before Play, the intro not skipped.
+        std::string script = playthrough::kNewGame;
+        const std::string play = "click MENU_play\n", skip = "click INTRO2_skip\nuntil-state STATE_SCREEN_01 2\n";
+        ASSERT_NE(script.find(play), std::string::npos);
+        ASSERT_NE(script.find(skip), std::string::npos);
+        script.insert(script.find(play), "fault read-only\n");
+        script.replace(script.find(skip), skip.size(), "until-state STATE_SCREEN_01 30\n");
+        const Result r = RunScript(GV_DATA_DIR, script + R"(wait 1
+screenshot save_failure_over_the_intro
+expect-drawn OK_Text
+until-prop 20 YN_TextTutorial Visible 1
+wait 1
+screenshot save_failure_over_the_first_scene
+expect-drawn OK_Text
+click OK_button
+wait 1
+expect-absent OK_Text
+click YN_No
+wait 1
+)",
+                                   "t.play", options);
+        ASSERT_TRUE(r.passed) << Describe(r);
+        ASSERT_EQ(r.messages.size(), 1u) << "the desktop was asked more than once";
+        EXPECT_EQ(r.messages[0].find("The game ends at OK"), std::string::npos) << r.messages[0];
+    }
 }
 
 // The scripts of scripts/grouped/ run on the data with a group archive added, which makes

@@ -189,6 +189,17 @@ public:
 
     bool Paused() const { return hxGameClock::IsPaused(); }
 
+    // The OK box on the picture, its button reached by a click, and read: OK takes it away.
+    void ReadTheOkBox()
+    {
+        ExpectShown("OK_back", "");
+        ExpectShown("OK_Text", "");
+        ExpectReachedAndShown("OK_button");
+        ASSERT_TRUE(ClickOn("OK_button")) << row;
+        Seconds(0.5);
+        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
+    }
+
     // The game runs: its clock is not held and game time moves on.
     void ExpectRunning()
     {
@@ -677,10 +688,9 @@ TEST_F(CreditsRoll, TheCreditsRollWhereverTheyOpenHoldingTheGameAndBackLeadsToWh
 TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereNoMessageBoxShows)
 {
     namespace fs = std::filesystem;
-    Street();
     auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
     headless.SetMessageBoxesShown(false);
-    const fs::path save = SavePath(), folder = save.parent_path();
+    fs::path save, folder;
     TempDir elsewhere;
     std::unique_ptr<ScopedReadOnlyFolder> readOnly;
     const struct {
@@ -704,42 +714,45 @@ TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereN
         {"a read-only saves folder", [&] { readOnly = std::make_unique<ScopedReadOnlyFolder>(folder); },
          [&] { readOnly.reset(); }, std::strerror(EACCES), "Make the folder writable."},
     };
-    for (const auto& fault : faults) {
-        row = fault.name;
-        fault.plant();
-        const size_t boxes = headless.MessageBoxes().size();
-        ASSERT_TRUE(ClickOn("Target_Back")) << row;
-        Seconds(2);
-        ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
-        ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": no message box was asked for";
-        EXPECT_FALSE(headless.MessageBoxes().back().shown);
+    // The box names the save's path: short, and of 200 characters.
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        ScopedUserDataAtLength at(length, "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml");
+        Street();
+        save = SavePath();
+        folder = save.parent_path();
+        for (const auto& fault : faults) {
+            row = std::string(fault.name) + ", the save at a path of " + std::to_string(save.string().size()) +
+                  " characters";
+            fault.plant();
+            const size_t boxes = headless.MessageBoxes().size();
+            ASSERT_TRUE(ClickOn("Target_Back")) << row;
+            Seconds(2);
+            ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
+            ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": no message box was asked for";
+            EXPECT_FALSE(headless.MessageBoxes().back().shown);
 
-        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
-        auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + save.string() + "\": " + fault.reason +
-                                        ".\\n" + fault.remedy + " ",
-                                    0),
-                  0u)
-            << row << ": " << label->text;
-        EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
-        ExpectShown("OK_back", "");
-        ExpectShown("OK_Text", "");
-        ExpectReachedAndShown("OK_button");
-
-        ASSERT_TRUE(ClickOn("OK_button")) << row;
-        Seconds(0.5);
-        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
-        ExpectRunning();
-        // As the box says: then the way back to the street saves, and no box comes.
-        fault.lift();
-        ASSERT_TRUE(ClickOn("Target_Screen_15")) << row;
-        Seconds(2);
-        ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
-        EXPECT_EQ(headless.MessageBoxes().size(), boxes + 1) << row;
-        EXPECT_FALSE(Shown("OK_button")) << row;
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save))) << row;
-        EXPECT_NE(ReadFile(save).find("stateStr=\"STATE_SCREEN_15\""), std::string::npos) << row;
+            ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+            auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + save.string() + "\": " + fault.reason +
+                                            ".\\n" + fault.remedy + " ",
+                                        0),
+                      0u)
+                << row << ": " << label->text;
+            EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
+            ReadTheOkBox();
+            ASSERT_FALSE(HasFatalFailure()) << row;
+            ExpectRunning();
+            // As the box says: then the way back to the street saves, and no box comes.
+            fault.lift();
+            ASSERT_TRUE(ClickOn("Target_Screen_15")) << row;
+            Seconds(2);
+            ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
+            EXPECT_EQ(headless.MessageBoxes().size(), boxes + 1) << row;
+            EXPECT_FALSE(Shown("OK_button")) << row;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save))) << row;
+            EXPECT_NE(ReadFile(save).find("stateStr=\"STATE_SCREEN_15\""), std::string::npos) << row;
+        }
     }
 }
 
@@ -750,10 +763,27 @@ TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereN
 // its OK. The old save is left as it was.
 class SaveFailingAtTheClose : public WindowsOverCloseups {
 protected:
+    // The boxes name the save's path: short, and of 200 characters (a fresh game for each, as
+    // the close ends the game).
     void CloseOnAFullDisk(bool desktopBoxes)
     {
-        row = desktopBoxes ? "the desktop shows boxes" : "the desktop shows none";
+        for (const size_t length : {size_t(0), size_t(200)}) {
+            ScopedUserDataAtLength at(length, "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml");
+            if (app->shuttingDown) {
+                TearDown();
+                SetUp();
+            }
+            CloseOnAFullDiskHere(desktopBoxes);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    void CloseOnAFullDiskHere(bool desktopBoxes)
+    {
         Street();
+        row = std::string(desktopBoxes ? "the desktop shows boxes" : "the desktop shows none") +
+              ", the save at a path of " + std::to_string(SavePath().size()) + " characters";
         auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
         headless.SetMessageBoxesShown(desktopBoxes);
         ASSERT_TRUE(SaveGame()) << row;
@@ -765,8 +795,13 @@ protected:
             Frames(2);
         }
         ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": the failed save was not said";
-        EXPECT_NE(headless.MessageBoxes().back().text.find("could not be saved in the folder"), std::string::npos)
-            << row << ": " << headless.MessageBoxes().back().text;
+        const std::string ends = "The game ends at OK: what you did since the last save is lost.";
+        const std::string& said = headless.MessageBoxes().back().text;
+        EXPECT_NE(said.find("could not be saved in the folder"), std::string::npos) << row << ": " << said;
+        // Both boxes say what their OK does at the close, never that play goes on.
+        EXPECT_NE(said.find("Free some disk space or make the folder writable. " + ends), std::string::npos)
+            << row << ": " << said;
+        EXPECT_EQ(said.find("play on"), std::string::npos) << row << ": " << said;
         EXPECT_EQ(ReadFile(SavePath()), before) << row;
         if (desktopBoxes) {
             EXPECT_TRUE(app->shuttingDown) << row << ": the game did not end after the desktop's box";
@@ -776,10 +811,10 @@ protected:
         ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
         auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
         ASSERT_NE(label, nullptr);
-        const std::string ends = "The game ends at OK: what you did since the last save is lost.";
         EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + SavePath() + "\": ", 0), 0u) << label->text;
         EXPECT_NE(label->text.find("Free some disk space or make the folder writable. " + ends), std::string::npos)
             << label->text;
+        EXPECT_EQ(label->text.find("play on"), std::string::npos) << label->text;
         EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
         ExpectShown("OK_Text", "");
         ExpectRunning();
@@ -794,6 +829,46 @@ protected:
 
 TEST_F(SaveFailingAtTheClose, WhereTheDesktopShowsBoxesItsBoxSaysItAndTheGameEnds) { CloseOnAFullDisk(true); }
 TEST_F(SaveFailingAtTheClose, WhereItShowsNoneTheGamesOwnBoxSaysItAndTheGameEndsAtItsOK) { CloseOnAFullDisk(false); }
+
+// Where the desktop shows no box, the game's own save-failure box holds until its OK: a
+// change of scene the game makes under it (as a cut-scene's end does) clears every window,
+// and the box is raised again over the next scene, on the picture and reached by a click,
+// with the words of the failure that came with that change. After its OK no box comes for
+// the same run of failures. The box names the save's path: short, and of 200 characters.
+class SaveFailureBox : public WindowsOverCloseups {};
+
+TEST_F(SaveFailureBox, HoldsThroughAChangeOfSceneUntilItsOK)
+{
+    namespace fs = std::filesystem;
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    headless.SetMessageBoxesShown(false);
+    const std::string save = "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml";
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        ScopedUserDataAtLength at(length, save);
+        Street();
+        row = "the save at a path of " + std::to_string(SavePath().size()) + " characters";
+        ScopedReadOnlyFolder readOnly(fs::path(SavePath()).parent_path());
+        ASSERT_TRUE(ClickOn("Target_Back")) << row;
+        Seconds(2);
+        ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+
+        app->SwitchState(STATE_SCREEN_15, false); // its save fails too
+        Seconds(1);
+        ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the change of scene took the unread box away";
+        auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->text.find("Make the folder writable. Until a save succeeds"), std::string::npos)
+            << row << ": " << label->text;
+        ReadTheOkBox();
+        ASSERT_FALSE(HasFatalFailure()) << row;
+        app->SwitchState(STATE_SCREEN_06, false); // fails again: said already, and read
+        Seconds(1);
+        EXPECT_FALSE(Shown("OK_button")) << row << ": a read box came back";
+        ExpectRunning();
+    }
+}
 
 // The game's own save-failure box sets its long text smaller to fit; its strokes are as
 // strong as the text of the other boxes at full size, not paled by the shrinking. The
@@ -917,15 +992,16 @@ TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
     EXPECT_LT(*scales.begin(), 0.61f) << "no text reached the box's smallest scale";
 
     // A save in a read-only folder on the way back to the street, and on a full disk at the
-    // window's close (a longer text, set smaller still).
-    const fs::path folder = fs::path(SavePath()).parent_path();
+    // window's close (a longer text, set smaller still). The text names the save's path: the
+    // saves folder at a short path and at one that makes the save's 200 characters, the same
+    // wherever the tree and TMPDIR lie. The close ends the game: a fresh one for each path.
     const struct {
         const char* name;
         std::function<void()> fail;
     } failures[] = {
         {"a read-only saves folder",
          [&] {
-             ScopedReadOnlyFolder readOnly(folder);
+             ScopedReadOnlyFolder readOnly(fs::path(SavePath()).parent_path());
              ASSERT_TRUE(ClickOn("Target_Back"));
              Seconds(2);
          }},
@@ -936,17 +1012,29 @@ TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
              Seconds(1);
          }},
     };
-    for (const auto& failure : failures) {
-        row = failure.name;
-        failure.fail();
-        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
-        label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
-        ASSERT_NE(label, nullptr);
-        ASSERT_LT(label->fontScale, 1.0f) << row << ": the text was not set smaller: " << label->text;
-        EXPECT_EQ(label->Overflow(), "") << row;
-        expectAsStrong(StrokeContrast("OK_Text"), label->fontScale);
-        ASSERT_TRUE(ClickOn("OK_button")) << row;
-        Seconds(0.6);
+    const std::string save = "/Brenquist/Gravenmoor - Velmorath CE/Player_se.xml";
+    for (const size_t length : {size_t(0), size_t(200)}) {
+        ScopedUserDataAtLength at(length, save);
+        if (app->shuttingDown) {
+            TearDown();
+            SetUp();
+        }
+        Street();
+        ASSERT_EQ(SavePath(), (at.Path() / save.substr(1)).string());
+        for (const auto& failure : failures) {
+            row = std::string(failure.name) + ", the save at a path of " + std::to_string(SavePath().size()) +
+                  " characters";
+            failure.fail();
+            ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+            label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_LT(label->fontScale, 1.0f) << row << ": the text was not set smaller: " << label->text;
+            EXPECT_NE(label->text.find(SavePath()), std::string::npos) << row << ": " << label->text;
+            EXPECT_EQ(label->Overflow(), "") << row;
+            expectAsStrong(StrokeContrast("OK_Text"), label->fontScale);
+            ASSERT_TRUE(ClickOn("OK_button")) << row;
+            Seconds(0.6);
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <fstream>
 #include <algorithm>
 #include <csignal>
@@ -35,6 +39,39 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     fs::remove_all(m_path, ec);
+}
+
+ScopedUserDataAtLength::ScopedUserDataAtLength(size_t length, const std::string& below)
+{
+    char folder[] = "/tmp/gv-XXXXXX";
+    if (!::mkdtemp(folder))
+        throw std::runtime_error(std::string("cannot make a folder below /tmp: ") + std::strerror(errno));
+    m_made = m_path = folder;
+    std::string path = m_path.string();
+    for (int n = 1; path.size() + below.size() < length; ++n)
+        path += "/a-work-folder-" + std::to_string(n);
+    if (path.size() + below.size() > length && length > m_made.string().size() + below.size()) {
+        path.resize(length - below.size());
+        if (path.back() == '/')
+            path.back() = 'x';
+    }
+    m_path = path;
+    fs::create_directories(m_path);
+    if (const char* was = std::getenv("GV_USER_DATA_DIR")) {
+        m_was = was;
+        m_wasSet = true;
+    }
+    ::setenv("GV_USER_DATA_DIR", m_path.c_str(), 1);
+}
+
+ScopedUserDataAtLength::~ScopedUserDataAtLength()
+{
+    if (m_wasSet)
+        ::setenv("GV_USER_DATA_DIR", m_was.c_str(), 1);
+    else
+        ::unsetenv("GV_USER_DATA_DIR");
+    std::error_code ec;
+    fs::remove_all(m_made, ec);
 }
 
 ScopedFullDisk::ScopedFullDisk(unsigned long long room)

@@ -26,6 +26,24 @@ private:
     std::filesystem::path m_path;
 };
 
+// While alive, the user data folder (GV_USER_DATA_DIR) is a fresh folder below /tmp, not
+// below TMPDIR, whose length would decide the test: its path with `below` appended is
+// `length` characters long (as short as it can be when `length` is 0). Removed, and the
+// variable put back, when it dies. For the tests that draw a text naming a path there.
+class ScopedUserDataAtLength {
+public:
+    ScopedUserDataAtLength(size_t length, const std::string& below);
+    ~ScopedUserDataAtLength();
+    ScopedUserDataAtLength(const ScopedUserDataAtLength&) = delete;
+    ScopedUserDataAtLength& operator=(const ScopedUserDataAtLength&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_made, m_path;
+    std::string m_was;
+    bool m_wasSet = false;
+};
+
 // While alive, every write that would grow a file past `room` bytes fails as on a full disk
 // (the file size limit is set to it and its signal ignored).
 class ScopedFullDisk {

@@ -2,9 +2,12 @@
 // not there, on a private Xvfb display whose core fonts are a desktop's (one scalable font,
 // as a desktop's X server serves; the bare server has only its built-in "fixed", which SDL's
 // box does not ask for). The display's picture must show the desktop's box standing wholly
-// on the screen, its rows of text reading as the start problem's words (each row's ink as
-// wide as a run of the words drawn in the box's font, every word used once, in order), the
-// game waiting on it; Return on the box ends the game with the refused start's exit code.
+// on the screen, its rows of text reading as the start problem's text (each row's ink as
+// wide as a run of the text drawn in the box's font, broken at a space or after a path's
+// separator, every word used once, in order), the game waiting on it; Return on the box ends
+// the game with the refused start's exit code. The data folder is named at a short path, at a
+// path of 200 characters and at the scratch folder's own, so that the verdict is the same
+// wherever the tree lies.
 //   gv_start_box_xvfb GRAVENMOOR SCRATCH FONT.ttf
 // Exit 0 when all holds, 1 naming what did not, 77 when Xvfb or the font is not there.
 #include <X11/Xlib.h>
@@ -165,42 +168,13 @@ std::string GameEnded(int status)
                              : "by signal " + std::to_string(WTERMSIG(status));
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The start on a data folder at `noData` (a path that is not there): its box checked on the
+// display; a line for the report, or Fail naming the path.
+std::string CheckRefusedStart(Display* d, const std::vector<uint32_t>& empty, const std::string& display,
+                              const fs::path& game, const fs::path& scratch, const std::string& noData)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: gv_start_box_xvfb GRAVENMOOR SCRATCH FONT.ttf\n");
-        return 2;
-    }
-    std::setlocale(LC_ALL, "C.UTF-8");
-    const fs::path game = argv[1], scratch = argv[2], font = argv[3];
-    if (font.empty() || !fs::is_regular_file(font)) {
-        std::printf("no scalable font at \"%s\" to serve as the desktop's core font: skipping\n", font.c_str());
-        return 77;
-    }
-    const auto started = Clock::now();
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch / "fonts");
-    fs::create_symlink(fs::absolute(font), scratch / "fonts" / "box.ttf", ec);
-    {
-        std::ofstream dir(scratch / "fonts" / "fonts.dir");
-        dir << "2\nbox.ttf -misc-box sans-medium-r-normal--0-0-0-0-p-0-iso10646-1\n"
-               "box.ttf -misc-box sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n";
-    }
-    const fs::path noData = scratch / "no-data", gameErr = scratch / "game.err";
-
-    const int displayNumber = StartXvfb(scratch / "fonts", scratch / "xvfb.log");
-    const std::string display = ":" + std::to_string(displayNumber);
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d)
-        Fail("cannot open Xvfb's display " + display);
-    int ev, er, major, minor;
-    if (!XTestQueryExtension(d, &ev, &er, &major, &minor))
-        Fail("Xvfb has no XTEST to press Return with");
-    const std::vector<uint32_t> empty = Grab(d, 0, 0, kScreenW, kScreenH);
-
+    const std::string at = " (the data folder at a path of " + std::to_string(noData.size()) + " characters)";
+    const fs::path gameErr = scratch / "game.err";
     gGame = ::fork();
     if (gGame == 0) {
         ::setpgid(0, 0);
@@ -212,8 +186,7 @@ int main(int argc, char** argv)
             ::setenv(folder, scratch.c_str(), 1);
         if (!std::freopen(gameErr.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
             _exit(126);
-        const std::string data = noData.string();
-        ::execl(game.c_str(), game.c_str(), "--data", data.c_str(), static_cast<char*>(nullptr));
+        ::execl(game.c_str(), game.c_str(), "--data", noData.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     ::setpgid(gGame, gGame);
@@ -226,11 +199,11 @@ int main(int argc, char** argv)
         if (::waitpid(gGame, &status, WNOHANG) == gGame) {
             gGame = 0;
             Fail("gravenmoor ended " + GameEnded(status) + " before a window named \"" + kCaption +
-                 "\" showed; its stderr: " + ReadFile(gameErr));
+                 "\" showed" + at + "; its stderr: " + ReadFile(gameErr));
         }
         if (Clock::now() > boxLimit)
-            Fail(std::string("no window named \"") + kCaption + "\" showed within 60 s; gravenmoor's stderr: " +
-                 ReadFile(gameErr));
+            Fail(std::string("no window named \"") + kCaption + "\" showed within 60 s" + at +
+                 "; gravenmoor's stderr: " + ReadFile(gameErr));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     XWindowAttributes a;
@@ -238,7 +211,8 @@ int main(int argc, char** argv)
     const std::string where = std::to_string(a.width) + "x" + std::to_string(a.height) + " at " +
                               std::to_string(a.x) + "," + std::to_string(a.y);
     if (a.x < 0 || a.y < 0 || a.x + a.width > kScreenW || a.y + a.height > kScreenH)
-        Fail("the box (" + where + ") runs past the edge of the 1280x1024 display: the player cannot read all of it");
+        Fail("the box (" + where + ") runs past the edge of the 1280x1024 display" + at +
+             ": the player cannot read all of it");
 
     // Drawn: the box's area differs from the empty display and holds still.
     std::vector<uint32_t> shot, before;
@@ -255,7 +229,7 @@ int main(int argc, char** argv)
         if (Clock::now() > drawLimit)
             Fail("the box's window (" + where + ") showed, but its area did not come to differ from the empty "
                  "display and hold still within 30 s (" + std::to_string(changed) + " of " +
-                 std::to_string(shot.size()) + " pixels changed)");
+                 std::to_string(shot.size()) + " pixels changed)" + at);
         before = shot;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -264,10 +238,10 @@ int main(int argc, char** argv)
     const std::string err = ReadFile(gameErr);
     const std::string prefix = "gravenmoor: ";
     if (err.compare(0, prefix.size(), prefix) != 0 || err.find('\n') == std::string::npos)
-        Fail("gravenmoor's stderr does not start with its line: " + err);
+        Fail("gravenmoor's stderr does not start with its line" + at + ": " + err);
     const std::string text = err.substr(prefix.size(), err.find('\n') - prefix.size());
-    if (text.find(noData.string()) == std::string::npos)
-        Fail("the start problem does not name the data folder " + noData.string() + ": " + text);
+    if (text.find(noData) == std::string::npos)
+        Fail("the start problem does not name the data folder " + noData + ": " + text);
 
     // Rows of ink on the box's most common colour: the text's rows, then the button's.
     std::map<uint32_t, size_t> counts;
@@ -301,7 +275,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Each row of text as wide as the next run of words in the box's font.
+    // Each row of text as wide as the next run of the text in the box's font, ending before a
+    // space, after a path's separator or at the text's end.
     char** missing = nullptr;
     int missingCount = 0;
     XFontSet fontSet = XCreateFontSet(d, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*", &missing, &missingCount, nullptr);
@@ -309,45 +284,46 @@ int main(int argc, char** argv)
         XFreeStringList(missing);
     if (!fontSet)
         Fail("the served font does not answer the box's font request");
-    std::vector<std::string> words;
-    for (size_t pos = 0; pos < text.size();) {
-        const size_t end = std::min(text.find(' ', pos), text.size());
-        if (end > pos)
-            words.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
     const auto inkWidth = [&](size_t from, size_t to) {
-        std::string run;
-        for (size_t k = from; k < to; ++k)
-            run += (k > from ? " " : "") + words[k];
         XRectangle ink, logical;
-        XmbTextExtents(fontSet, run.c_str(), int(run.size()), &ink, &logical);
+        XmbTextExtents(fontSet, text.c_str() + from, int(to - from), &ink, &logical);
         return int(ink.width);
     };
-    size_t next = 0;
+    const auto skipSpaces = [&](size_t pos) {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        return pos;
+    };
+    size_t next = skipSpaces(0);
     size_t row = 0;
-    for (; row < bands.size() && next < words.size(); ++row) {
+    for (; row < bands.size() && next < text.size(); ++row) {
         const int measured = bands[row].right - bands[row].left + 1;
         size_t to = next + 1;
-        while (to <= words.size() && std::abs(inkWidth(next, to) - measured) > 2)
-            ++to;
-        if (to > words.size())
+        for (; to <= text.size(); ++to)
+            if ((to == text.size() || text[to] == ' ' || text[to - 1] == '/') && std::abs(inkWidth(next, to) - measured) <= 2)
+                break;
+        if (to > text.size())
             Fail("row " + std::to_string(row + 1) + " of the box's text (" + std::to_string(measured) +
-                 " px wide) is no run of the start problem's words from \"" + words[next] + "\" on: " + text);
-        next = to;
+                 " px wide) is no run of the start problem's text from \"" + text.substr(next, 24) + "\" on" + at +
+                 ": " + text);
+        next = skipSpaces(to);
     }
-    if (next != words.size())
-        Fail("the box shows the start problem's words only up to \"" + words[next - 1] + "\"");
+    if (next != text.size())
+        Fail("the box shows the start problem's text only up to \"" + text.substr(0, next) + "\"" + at);
     if (row + 1 != bands.size())
         Fail("want the " + std::to_string(row) + " rows of text and one button row in the box, found " +
-             std::to_string(bands.size()) + " rows of ink");
+             std::to_string(bands.size()) + " rows of ink" + at);
     XFreeFontSet(d, fontSet);
+    std::istringstream split(text);
+    size_t words = 0;
+    for (std::string word; split >> word;)
+        ++words;
 
     // The game waits on the box; Return on it ends the refused start.
     int status = 0;
     if (::waitpid(gGame, &status, WNOHANG) == gGame) {
         gGame = 0;
-        Fail("gravenmoor ended " + GameEnded(status) + " while its box stood, without an answer");
+        Fail("gravenmoor ended " + GameEnded(status) + " while its box stood, without an answer" + at);
     }
     XTestFakeMotionEvent(d, -1, a.x + a.width / 2, a.y + 4, 0);
     const KeyCode enter = XKeysymToKeycode(d, XK_Return);
@@ -357,20 +333,89 @@ int main(int argc, char** argv)
     const auto endLimit = Clock::now() + std::chrono::seconds(30);
     while (::waitpid(gGame, &status, WNOHANG) != gGame) {
         if (Clock::now() > endLimit)
-            Fail("gravenmoor did not end within 30 s of Return pressed on its box");
+            Fail("gravenmoor did not end within 30 s of Return pressed on its box" + at);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     gGame = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
-        Fail("gravenmoor ended " + GameEnded(status) + " after its box, want exit code 1 (a refused start)");
+        Fail("gravenmoor ended " + GameEnded(status) + " after its box, want exit code 1 (a refused start)" + at);
     const std::string said = ReadFile(gameErr);
     if (said != err || said.find('\n') + 1 != said.size())
-        Fail("gravenmoor's stderr is not its one line: " + said);
+        Fail("gravenmoor's stderr is not its one line" + at + ": " + said);
+    // Gone from the display before the next start looks for its box.
+    const auto goneLimit = Clock::now() + std::chrono::seconds(30);
+    while (FindBox(d)) {
+        if (Clock::now() > goneLimit)
+            Fail("the box stayed on the display after the game ended" + at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::to_string(noData.size()) + " characters: " + where + ", " + std::to_string(words) + " words in " +
+           std::to_string(row) + " rows";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: gv_start_box_xvfb GRAVENMOOR SCRATCH FONT.ttf\n");
+        return 2;
+    }
+    std::setlocale(LC_ALL, "C.UTF-8");
+    const fs::path game = argv[1], scratch = argv[2], font = argv[3];
+    if (font.empty() || !fs::is_regular_file(font)) {
+        std::printf("no scalable font at \"%s\" to serve as the desktop's core font: skipping\n", font.c_str());
+        return 77;
+    }
+    const auto started = Clock::now();
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::create_directories(scratch / "fonts");
+    fs::create_symlink(fs::absolute(font), scratch / "fonts" / "box.ttf", ec);
+    {
+        std::ofstream dir(scratch / "fonts" / "fonts.dir");
+        dir << "2\nbox.ttf -misc-box sans-medium-r-normal--0-0-0-0-p-0-iso10646-1\n"
+               "box.ttf -misc-box sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n";
+    }
+    // The data folder named at a short path, at one of 200 characters in a work folder below
+    // the scratch folder (or made up where the scratch folder's own path is longer), and at
+    // the scratch folder's own path. None of them is there.
+    const std::string own = (fs::absolute(scratch) / "no-data").string();
+    std::string longPath = fs::absolute(scratch).string();
+    if (longPath.size() > 180)
+        longPath = "/home/a-player";
+    for (int n = 1; longPath.size() < 192; ++n)
+        longPath += "/a-work-folder-of-a-long-path-" + std::to_string(n);
+    longPath = longPath.substr(0, 192);
+    if (longPath.back() == '/')
+        longPath.back() = 'x';
+    longPath += "/no-data";
+    const std::string shortPath = "/no-data-" + std::to_string(::getpid());
+    std::vector<std::string> paths{shortPath, longPath};
+    if (own != longPath)
+        paths.push_back(own);
+    for (const std::string& p : paths)
+        if (fs::exists(p, ec))
+            Fail("the data folder " + p + " is there: the start would not be refused");
+
+    const int displayNumber = StartXvfb(scratch / "fonts", scratch / "xvfb.log");
+    const std::string display = ":" + std::to_string(displayNumber);
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        Fail("cannot open Xvfb's display " + display);
+    int ev, er, major, minor;
+    if (!XTestQueryExtension(d, &ev, &er, &major, &minor))
+        Fail("Xvfb has no XTEST to press Return with");
+    const std::vector<uint32_t> empty = Grab(d, 0, 0, kScreenW, kScreenH);
+
+    std::string report;
+    for (const std::string& p : paths)
+        report += (report.empty() ? "" : "; ") + CheckRefusedStart(d, empty, display, game, scratch, p);
     XCloseDisplay(d);
     EndChildren();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::printf("ok: the refused start's box (%s) shows its %zu words in %zu rows and an OK row; Return ended "
-                "the game with exit code 1 (%.1f s)\n",
-                where.c_str(), words.size(), row, seconds);
+    std::printf("ok: the refused start's box shows its words whole on the display, every word once, an OK row "
+                "under them, and Return ends the game with exit code 1, the data folder at a path of %s (%.1f s)\n",
+                report.c_str(), seconds);
     return 0;
 }
