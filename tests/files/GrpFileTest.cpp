@@ -404,6 +404,7 @@ TEST_F(GrpFileTest, AnUnchangedArchiveIsNotListedAgain)
         for (const char* name : {"a.txt", "b.txt"}) {
             std::string whole;
             EXPECT_TRUE(GrpReadWholeFile(name, whole));
+            EXPECT_EQ(whole, std::string(4, name[0]));
         }
     EXPECT_EQ(log.Text(), "");
     SetModified(data / "pack.grp", 1000000000);
@@ -411,6 +412,7 @@ TEST_F(GrpFileTest, AnUnchangedArchiveIsNotListedAgain)
         for (const char* name : {"a.txt", "b.txt"}) {
             std::string whole;
             EXPECT_TRUE(GrpReadWholeFile(name, whole));
+            EXPECT_EQ(whole, std::string(4, name[0]));
         }
     const std::string text = log.Text();
     const size_t at = text.find("it is listed again");
