@@ -22,7 +22,6 @@ struct State {
     struct ArchiveSeen {
         FileStamp stamp;
         bool refused = false; // its directory, read again, could not be read: nothing is read from it
-        bool toldRefused = false;
     };
     std::vector<ArchiveSeen> archivesSeen;
     // Capacity is fixed at the build, so entry addresses stay put while entries are added.
