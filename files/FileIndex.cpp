@@ -43,31 +43,190 @@ int FindLocked(const State& s, std::string_view upperName)
     return -1;
 }
 
-std::string ArchiveChangedLineLocked(State& s, int n, uint32_t generation)
+std::string ArchiveChangedLine(const State& s, uint8_t archive, const std::string& what)
 {
-    if (n < 0 || size_t(n) >= s.entries.size())
-        return {};
-    const FileIndexEntry& e = s.entries[size_t(n)];
-    if (e.generation != generation || e.archive == 0 || e.archive > s.archivesSeen.size())
-        return {};
-    State::ArchiveSeen& a = s.archivesSeen[e.archive - 1u];
-    if (a.toldChanged)
-        return {};
-    a.toldChanged = true;
-    return "Group archive " + s.archives[e.archive - 1u].string() +
-           " changed since the game listed it: its files are not read from it\n";
+    return "Group archive " + s.archives[archive - 1u].string() + " changed since the game listed it: " + what + "\n";
 }
 
-void TellArchiveChanged(int n, uint32_t generation)
+namespace {
+
+// The directory of an archive file (unguarded) as the file stood throughout the read, and
+// that state in `stamp`: a directory read while a copy wrote over it could be half of each.
+bool ReadSteadyDirectory(const OsFile& file, FileStamp& stamp, std::vector<GrpDirEntry>& dir, std::string& error)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        FileStamp before, after;
+        if (!file.Current(before)) {
+            error = "it cannot be looked at";
+            return false;
+        }
+        const bool read = ReadGroupArchiveDirectory(file, dir, error);
+        if (!file.Current(after)) {
+            error = "it cannot be looked at";
+            dir.clear();
+            return false;
+        }
+        stamp = after;
+        if (before == after)
+            return read;
+    }
+    error = "it was being written while its directory was read";
+    dir.clear();
+    return false;
+}
+
+// The listed name of each member, sorted, one a name (of equal names the newest, as a build
+// keeps).
+struct Listed {
+    std::string name;
+    const GrpDirEntry* member;
+    bool used = false;
+};
+
+std::vector<Listed> ListedNames(const std::vector<GrpDirEntry>& dir)
+{
+    std::vector<Listed> listed;
+    listed.reserve(dir.size());
+    for (const GrpDirEntry& d : dir)
+        listed.push_back({FileIndexName(d.name), &d});
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    size_t out = 0;
+    for (size_t i = 0; i < listed.size(); ++out) {
+        size_t best = i, j = i + 1;
+        for (; j < listed.size() && listed[j].name == listed[i].name; ++j)
+            if (IsNewerTimeStamp(listed[j].member->timeStamp, listed[best].member->timeStamp))
+                best = j;
+        listed[out] = listed[best];
+        i = j;
+    }
+    listed.resize(out);
+    return listed;
+}
+
+Listed* FindListed(std::vector<Listed>& listed, std::string_view name)
+{
+    auto it = std::lower_bound(listed.begin(), listed.end(), name,
+                               [](const Listed& l, std::string_view n) { return std::string_view(l.name) < n; });
+    return it != listed.end() && it->name == name ? &*it : nullptr;
+}
+
+// The entry stands for other bytes from now on: handles opened before keep their own file.
+void MakeAnew(State& s, FileIndexEntry& e)
+{
+    e.generation = s.nextGeneration++;
+    e.osHandle.reset();
+    e.openCount = 0;
+    e.memory.reset();
+    e.listedEarlier = false;
+    e.gone = false;
+    e.goneSaid = false;
+}
+
+} // namespace
+
+std::string RelistArchiveLocked(State& s, uint8_t archive, const OsFile& file)
+{
+    State::ArchiveSeen& a = s.archivesSeen[archive - 1u];
+    std::vector<GrpDirEntry> dir;
+    std::string error;
+    a.refused = !ReadSteadyDirectory(file, a.stamp, dir, error);
+    if (a.refused)
+        return ArchiveChangedLine(s, archive, "its directory cannot be read (" + error + "): nothing more is read from it");
+    std::vector<Listed> listed = ListedNames(dir);
+    size_t anew = 0, gone = 0, added = 0;
+    for (FileIndexEntry& e : s.entries) {
+        if (e.archive != archive)
+            continue;
+        Listed* l = FindListed(listed, e.name);
+        if (!l) {
+            if (!e.gone) {
+                MakeAnew(s, e);
+                e.gone = true;
+                ++gone;
+            }
+            continue;
+        }
+        l->used = true;
+        const GrpDirEntry& d = *l->member;
+        if (e.gone || e.baseOffset != int32_t(d.offset) || e.size != int32_t(d.size) || e.timeStamp != d.timeStamp) {
+            MakeAnew(s, e);
+            e.baseOffset = int32_t(d.offset);
+            e.size = int32_t(d.size);
+            e.timeStamp = d.timeStamp;
+            ++anew;
+        }
+    }
+    std::string lines;
+    for (const Listed& l : listed) {
+        if (l.used)
+            continue;
+        const GrpDirEntry& d = *l.member;
+        int n = FindLocked(s, l.name);
+        if (n >= 0 && !IsNewerTimeStamp(d.timeStamp, s.entries[size_t(n)].timeStamp))
+            continue; // a newer file of the name is read, as a build keeps it
+        if (n < 0) {
+            if (s.entries.size() >= s.entries.capacity()) {
+                lines += "File index is full; " + d.name + " is not added\n";
+                continue;
+            }
+            n = int(s.entries.size());
+            s.entries.emplace_back();
+            s.entries.back().name = l.name;
+        }
+        FileIndexEntry& e = s.entries[size_t(n)];
+        MakeAnew(s, e);
+        e.archive = archive;
+        e.diskPath = s.archives[archive - 1u].string();
+        e.baseOffset = int32_t(d.offset);
+        e.size = int32_t(d.size);
+        e.timeStamp = d.timeStamp;
+        ++added;
+    }
+    return ArchiveChangedLine(s, archive,
+                              "it is listed again (" + std::to_string(dir.size()) + " members; " +
+                                  std::to_string(anew) + " read from their new places, " + std::to_string(added) +
+                                  " added, " + std::to_string(gone) + " no longer in it)") +
+           lines;
+}
+
+bool ReadOnAfterChange(int n, uint32_t generation, OsFile& file, int32_t baseOffset, int32_t size)
 {
     std::string line;
+    bool readOn = false;
     {
         State& s = Globals();
         std::lock_guard<std::mutex> lock(s.lock);
-        line = ArchiveChangedLineLocked(s, n, generation);
+        if (n >= 0 && size_t(n) < s.entries.size() && s.entries[size_t(n)].generation == generation &&
+            s.entries[size_t(n)].archive != 0 && s.entries[size_t(n)].archive <= s.archivesSeen.size()) {
+            const FileIndexEntry& e = s.entries[size_t(n)];
+            std::vector<GrpDirEntry> dir;
+            std::string error;
+            FileStamp now;
+            const std::shared_ptr<OsFile> same = file.SameFile();
+            if (same && ReadSteadyDirectory(*same, now, dir, error)) {
+                std::vector<Listed> listed = ListedNames(dir);
+                const Listed* l = FindListed(listed, e.name);
+                readOn = l && int32_t(l->member->offset) == baseOffset && int32_t(l->member->size) == size &&
+                         l->member->timeStamp == e.timeStamp;
+            }
+            if (readOn) {
+                file.SeenAgain(now);
+            } else {
+                line = ArchiveChangedLine(s, e.archive, e.name + " is not read further from it where it was read");
+                // Its next open lists the archive again rather than share this file.
+                FileIndexEntry& shared = s.entries[size_t(n)];
+                if (shared.osHandle.get() == &file) {
+                    shared.osHandle.reset();
+                    shared.openCount = 0;
+                }
+            }
+        }
+        if (!readOn)
+            file.Refuse();
     }
     if (!line.empty())
         platform::LogWarning(line);
+    return readOn;
 }
 
 } // namespace fileindex
@@ -614,6 +773,8 @@ int GrpRegisterLooseFile(std::string_view name)
     e.diskPath = disk.string();
     e.generation = s.nextGeneration++;
     e.listedEarlier = false;
+    e.gone = false;
+    e.goneSaid = false;
     return n;
 }
 

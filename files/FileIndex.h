@@ -35,6 +35,10 @@ struct FileIndexEntry {
     // A loose file's size and time as an earlier start listed them: its first open takes
     // them from the file (written through a name no watch hears, it is read whole).
     bool listedEarlier = false;
+    // A member its archive no longer holds as the archive was listed again after a change:
+    // it opens and reads nothing, as from an archive cut short.
+    bool gone = false;
+    bool goneSaid = false;
 };
 
 constexpr int kMaxGroupArchives = 128;

@@ -29,11 +29,13 @@ const std::vector<uint8_t>* SharedCopy(GrpFile* f)
     return f->sharedMemory.get();
 }
 
-// A member read from a file other than the archive its directory came from would be
-// whatever bytes now stand at its place: its reads deliver nothing instead, as from an
-// archive cut short, so each reader's own refusal names it. The open a member's file
-// already had is looked at by each read.
-GrpFile* OpenLocked(State& s, std::string_view name, std::string& changedLine)
+// A member is read only from the archive file its entry was listed from: an archive found
+// changed at a member's open (another file under its name, or written since) is listed again,
+// and its members read from that listing. A member the new listing lacks, or an archive whose
+// directory cannot be read, gives a handle that reads nothing (a copy preloaded before the
+// change aside), as from an archive cut short, so each reader's own refusal names it. The
+// open a member's file already had is looked at by each read.
+GrpFile* OpenLocked(State& s, std::string_view name, std::string& changedLines)
 {
     if (!s.built || !IsSafeDataName(name))
         return nullptr;
@@ -41,10 +43,11 @@ GrpFile* OpenLocked(State& s, std::string_view name, std::string& changedLine)
     if (n < 0)
         return nullptr;
     FileIndexEntry& e = s.entries[size_t(n)];
-    if (e.osHandle) {
+    std::shared_ptr<OsFile> file = e.osHandle;
+    if (file) {
         ++e.openCount;
     } else {
-        auto file = OsFile::OpenRead(e.diskPath);
+        file = OsFile::OpenRead(e.diskPath);
         if (!file)
             return nullptr;
         if (e.listedEarlier) {
@@ -61,21 +64,33 @@ GrpFile* OpenLocked(State& s, std::string_view name, std::string& changedLine)
             }
         }
         if (e.archive != 0 && e.archive <= s.archivesSeen.size()) {
-            file->ReadOnlyWhile(s.archivesSeen[e.archive - 1u].stamp);
-            // A copy preloaded from it is still served.
-            if (file->Changed() && !e.memory)
-                changedLine = fileindex::ArchiveChangedLineLocked(s, n, e.generation);
+            const fileindex::State::ArchiveSeen& a = s.archivesSeen[e.archive - 1u];
+            if (!(file->OpenedAs() == a.stamp))
+                changedLines += fileindex::RelistArchiveLocked(s, e.archive, *file);
+            if (a.refused || e.gone) {
+                if (e.gone && !e.goneSaid) {
+                    e.goneSaid = true;
+                    changedLines += fileindex::ArchiveChangedLine(s, e.archive, e.name + " is no longer in it");
+                }
+                // Counted nowhere: nothing is read through it.
+                file.reset();
+            } else {
+                // The stamp of the listing just read, the file open since.
+                file->ReadOnlyWhile(a.stamp);
+            }
         }
-        e.osHandle = std::move(file);
-        e.openCount = 1;
+        if (file) {
+            e.osHandle = file;
+            e.openCount = 1;
+        }
     }
     auto* f = new GrpFile;
-    f->osHandle = e.osHandle;
+    f->osHandle = std::move(file);
     f->baseOffset = e.baseOffset;
     f->size = e.size;
     f->entry = n;
     f->generation = e.generation;
-    f->sharedMemory = e.memory;
+    f->sharedMemory = e.gone ? nullptr : e.memory;
     return f;
 }
 
@@ -121,15 +136,15 @@ int FindFolder(GrpFolderFind& find, size_t start, bool skipPrevious)
 
 GrpFile* GrpOpen(std::string_view name)
 {
-    std::string changedLine;
+    std::string changedLines;
     GrpFile* f = nullptr;
     {
         State& s = Globals();
         std::lock_guard<std::mutex> lock(s.lock);
-        f = OpenLocked(s, name, changedLine);
+        f = OpenLocked(s, name, changedLines);
     }
-    if (!changedLine.empty())
-        platform::LogWarning(changedLine);
+    if (!changedLines.empty())
+        platform::LogWarning(changedLines);
     return f;
 }
 
@@ -184,7 +199,8 @@ void GrpClose(GrpFile* file)
         if (file->entry >= 0 && size_t(file->entry) < s.entries.size()) {
             FileIndexEntry& e = s.entries[size_t(file->entry)];
             // A handle of an entry that was made anew since it was opened only holds its own file.
-            if (e.generation == file->generation && --e.openCount < 1) {
+            if (e.generation == file->generation && file->osHandle && file->osHandle == e.osHandle &&
+                --e.openCount < 1) {
                 e.openCount = 0;
                 e.osHandle.reset();
             }
@@ -238,9 +254,12 @@ uint32_t GrpRead(void* buffer, GrpFile* file, uint32_t count)
     }
     if (!file->osHandle)
         return 0;
-    size_t got = GrpReadAt(*file->osHandle, uint64_t(file->baseOffset) + uint64_t(file->position), buffer, count);
-    if (got < count && file->osHandle->Changed())
-        fileindex::TellArchiveChanged(file->entry, file->generation);
+    const uint64_t at = uint64_t(file->baseOffset) + uint64_t(file->position);
+    size_t got = GrpReadAt(*file->osHandle, at, buffer, count);
+    // Its archive changed under it: read on where the member still stands as it was.
+    if (got < count && file->osHandle->Changed() && !file->osHandle->Refused() &&
+        fileindex::ReadOnAfterChange(file->entry, file->generation, *file->osHandle, file->baseOffset, file->size))
+        got = GrpReadAt(*file->osHandle, at, buffer, count);
     file->position += int32_t(got);
     return uint32_t(got);
 }

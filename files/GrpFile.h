@@ -4,11 +4,13 @@
 // entry share its operating-system file and read by absolute offset, so they never
 // disturb each other. A handle is used on the thread that opened it.
 //
-// A member of a group archive is read only from the archive the index listed: one found
-// changed since (another file under its name, or written since, as its size, inode and
-// modification time tell), at the open or by any read, delivers nothing from then on, as
-// an archive cut short does, and the archive is named once a build in the log. Loose files
-// are read as they are.
+// A member of a group archive is read only from the archive file its listing came from. An
+// archive found changed at a member's open (another file under its name, or written since,
+// as its size, inode and modification time tell) is listed again and its members read from
+// the new listing; a member it no longer holds, or every member of one whose directory does
+// not read, delivers nothing, as an archive cut short does, and the log says so. A handle
+// open across the change reads on from its own file where the member still stands as it
+// was. Loose files are read as they are.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -47,6 +47,35 @@ void OsFile::ReadOnlyWhile(const FileStamp& seen)
         m_changed.store(true, std::memory_order_relaxed);
 }
 
+void OsFile::SeenAgain(const FileStamp& now)
+{
+    std::lock_guard<std::mutex> lock(m_seenLock);
+    m_seen = now;
+    m_changed.store(false, std::memory_order_relaxed);
+}
+
+bool OsFile::Current(FileStamp& now) const
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        return false;
+    now = FileStamp::Of(st);
+    return true;
+}
+
+std::shared_ptr<OsFile> OsFile::SameFile() const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<OsFile>(new OsFile(fd, st));
+}
+
 OsFile::~OsFile()
 {
     if (m_fd >= 0)
@@ -55,7 +84,7 @@ OsFile::~OsFile()
 
 size_t OsFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
 {
-    if (m_guarded && Changed())
+    if (m_guarded && (Changed() || Refused()))
         return 0;
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
@@ -68,10 +97,12 @@ size_t OsFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
         done += size_t(n);
     }
     // Looked at after the read: a write in place that reached the bytes just read has set
-    // the time already.
-    if (m_guarded && done > 0) {
+    // the time already. A read short of what was asked is looked at too (the file cut).
+    if (m_guarded && count > 0) {
         struct stat st;
-        if (::fstat(m_fd, &st) != 0 || !(FileStamp::Of(st) == m_seen)) {
+        const bool looked = ::fstat(m_fd, &st) == 0;
+        std::lock_guard<std::mutex> lock(m_seenLock);
+        if (!looked || !(FileStamp::Of(st) == m_seen)) {
             m_changed.store(true, std::memory_order_relaxed);
             return 0;
         }

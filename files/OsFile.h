@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -46,16 +47,29 @@ public:
     // From now on the file reads only while it is still `seen`. Each read is followed by a
     // look at the descriptor (a write in place shows there; a rename over the name leaves
     // this file as it was), and the first that finds it otherwise delivers nothing, as does
-    // every read after it. Called before the file is shared.
+    // every read after it until SeenAgain. Called before the file is shared.
     void ReadOnlyWhile(const FileStamp& seen);
     // True once the open or a read found the file no longer what ReadOnlyWhile named.
     bool Changed() const { return m_changed.load(std::memory_order_relaxed); }
+    // The owner found that the file as it is now (`now`, from Current) still holds the bytes
+    // its readers read where they read them: reads go on while it stays so.
+    void SeenAgain(const FileStamp& now);
+    // The owner found that it does not: no read delivers anything any more.
+    void Refuse() { m_refused.store(true, std::memory_order_relaxed); }
+    bool Refused() const { return m_refused.load(std::memory_order_relaxed); }
+    // The file as it is now; false when it cannot be asked.
+    bool Current(FileStamp& now) const;
+    // Another unguarded handle of the same open file, which reads it as it is whatever this
+    // one's guard found; null when the descriptor cannot be duplicated.
+    std::shared_ptr<OsFile> SameFile() const;
 
 private:
     OsFile(int fd, const struct stat& st) : m_fd(fd), m_opened(FileStamp::Of(st)) {}
     int m_fd;
     FileStamp m_opened;
     bool m_guarded = false;
+    mutable std::mutex m_seenLock; // SeenAgain may come from another handle's thread
     FileStamp m_seen;
     mutable std::atomic<bool> m_changed{false};
+    std::atomic<bool> m_refused{false};
 };

@@ -119,6 +119,10 @@ public:
     // Logs a failed save (errno `error`, `reason` in words) and tells the player, once until a
     // save succeeds again: in a message box, else in the game's own.
     void ReportSaveFailure(const std::string& path, int error, const std::string& reason);
+    // A screen the game cannot go on without no longer reads (its data changed under the
+    // running game): said in a message box, else in the game's own, with the remedy; the game
+    // ends at its OK. Said once.
+    void ReportUnreadableScreen(const std::string& file);
 
     // Journal tasks and small services (GameServices.cpp).
     void ResetJournalTasks();
@@ -292,6 +296,7 @@ private:
     // The scene base's difficulty source before this game installed its own.
     std::function<int()> m_previousDifficultyProvider;
     bool m_bSaveFailureShown = false; // said for this run of failed saves
+    bool m_bUnreadableScreenShown = false;
     void ShowSaveFailureInGame();
     void RaiseSaveFailureBox();
     // The game's own box's text, where the desktop's box did not show: held until its OK is

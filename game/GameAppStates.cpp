@@ -128,8 +128,10 @@ bool GameApp::BeginState(int state)
         m_pCurrentScreen = m_pMenu;
         return true;
     case STATE_INTRO1:
+        // Set first: without the intro's animation the main menu comes at once, from inside.
+        SetState(state);
         StartLoading();
-        return true;
+        return m_iState == state; // false: the chain went on already
     case STATE_INTRO2:
         return BeginIntro2();
     case STATE_LOADING:

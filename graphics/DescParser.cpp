@@ -59,24 +59,15 @@ bool DescParser::ParseFile(const std::string& path)
 {
     commandLine = 0;
     errorText.clear();
-    GrpFile* file = nullptr;
-    if (path.find(":\\") != std::string::npos)
-        file = GrpOpen(path.substr(std::min(path.size(), GetFileIndexBaseFolder().size())));
-    else
-        file = GrpOpenStripped(path); // an absolute path under the base folder, or a data name
-    if (!file)
+    // Read whole and parsed from memory: a read a byte would cost the disk, or the archive's
+    // guard, a call each.
+    std::string bytes;
+    const bool read = path.find(":\\") != std::string::npos
+                          ? GrpReadWholeFile(path.substr(std::min(path.size(), GetFileIndexBaseFolder().size())), bytes)
+                          : GrpReadWholeFile(path, bytes); // an absolute path under the base folder, or a data name
+    if (!read)
         return false;
-    bool ok = ReadCommands([file]() -> int {
-        if (file->position >= file->size)
-            return -1;
-        unsigned char byte = 0;
-        // A read that delivers nothing before the end (a failing disk) ends the file here.
-        if (GrpRead(&byte, file, 1) != 1)
-            return -1;
-        return byte;
-    });
-    GrpClose(file);
-    return ok;
+    return ParseBytes(bytes);
 }
 
 bool DescParser::ParseBytes(std::string_view data)

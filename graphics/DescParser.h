@@ -37,7 +37,7 @@ public:
     virtual bool HandleCommand(ListDataElement& command) = 0;
 
     // Reads and executes a whole file of the file index; true when every command
-    // succeeded. A file that cannot be opened returns false without a message.
+    // succeeded. A file that cannot be opened or read whole returns false without a message.
     bool ParseFile(const std::string& path);
     // The same reading over bytes already in memory.
     bool ParseBytes(std::string_view data);

@@ -130,7 +130,11 @@ void TMenu::Enter()
     // A scene's line (a hint, a remark) has nothing to speak of on the menu.
     app->HintWindow().Clear();
     app->HintWindow().LoadLayout();
-    ui::LoadOverlay(kMenuLayout, true);
+    if (!ui::LoadOverlay(kMenuLayout, true)) {
+        // The start found it: its data changed since, and no road leads on from an empty menu.
+        app->ReportUnreadableScreen(kMenuLayout);
+        return;
+    }
     for (const char* loop : kLoops)
         GameAnim::Play(loop, nullptr, true);
     m_bBusy = true;

@@ -11,6 +11,7 @@
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndConvert.h"
+#include "sound/engine/SndDecode.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
@@ -62,17 +63,12 @@ void PlaySfxTrailer(const std::string& key)
 
 float NowTrailer() { return float(GetGameTime()); }
 
-// Reads a whole file of the index; false when it cannot be opened.
+// Reads a whole sound file of the index; false when it cannot be had.
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
 {
-    GrpFile* f = GrpOpen(path);
-    if (!f)
-        return false;
-    const int32_t size = GrpGetSize(f);
-    out.assign(size_t(size > 0 ? size : 0), 0);
-    out.resize(GrpRead(out.data(), f, uint32_t(out.size())));
-    GrpClose(f);
-    return true;
+    // A file there that does not read whole (its archive changed under the game) is said as
+    // changed, as every sound is, rather than probed as an empty one.
+    return SndReadDataFile(path, out) == SndFileRead::Read;
 }
 
 // A stream channel with the queued Ogg bytes, started once from its beginning.

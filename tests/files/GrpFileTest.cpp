@@ -1,5 +1,6 @@
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,19 +270,25 @@ std::string Slurp(const fs::path& p)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The archive changes after the index listed it, so that B.TXT's byte range still lies inside
-// it (where the changed archive has another member's bytes, C.TXT's). A member is read only
-// from the archive the index listed: a handle opened after the change reads nothing, as from
-// an archive cut short, and so does one opened before it that reads on after a write in
-// place; the file a handle opened before a rename over the archive is read on, by it and by
-// handles of the member opened while it stays open. The archive is named once in the log. A
-// loose file written in place is read as it is now, and a member preloaded before the change
-// from its copy.
-TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
+// The archive changes after the index listed it (A.TXT and B.TXT of 12 bytes each). An
+// archive found changed at a member's open is listed again and its members read from that
+// listing; what it no longer holds reads nothing, as from an archive cut short. A handle
+// opened before the change reads on only where its member still stands as it was: a rename
+// over the archive leaves its file as it was (read on by it and by handles of the member
+// opened while it stays open), a time set leaves the member in place, and a write in place
+// that moved or dropped it gives nothing more (never the new bytes at the old place). Each
+// change is said in the log, each line once. A loose file written in place is read as it is
+// now, and a member preloaded before the change from its copy while the new listing holds it
+// unchanged.
+TEST_F(GrpFileTest, AnArchiveChangedAfterTheIndexListedItIsListedAgain)
 {
     const fs::path data = dir / "data", grp = data / "pack.grp";
-    const std::string a(12, 'a'), b = "bbbbbbbbbbbb", c = "cccccccccccc";
+    const std::string a(12, 'a'), b = "bbbbbbbbbbbb", c = "cccccccccccc", b2 = "BBBBBBBBBBBBBBBBBBBB";
     struct stat listed{};
+    const auto inPlace = [&](const std::vector<std::pair<std::string, std::string>>& members) {
+        Pack(dir / "new.grp", dir / "src2", members);
+        ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim)) << "written in place";
+    };
     const struct {
         const char* change;
         std::function<void()> make; // null: left as it was
@@ -289,35 +296,47 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         std::string keptOpen;  // the rest that a handle opened before it (two bytes read) reads
         std::string whileOpen; // what one opened after it, while that handle is open, reads
         std::string after;     // what one opened after every handle was closed reads ("" nothing)
-        bool archiveNamed;
-        bool preloaded = false; // the member's copy read before the change
+        std::vector<std::string> said; // in the log, after "Group archive <path> changed since the game listed it: "
+        bool preloaded = false;        // the member's copy read before the change
     } cases[] = {
-        {"left as it was", nullptr, "b.txt", b.substr(2), b, b, false},
-        {"rewritten in place, as long, another member where B.TXT was",
-         [&] {
-             Pack(dir / "new.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
-             ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim))
-                 << "written in place";
-         },
-         "b.txt", "", "", "", true},
-        {"replaced by rename (the packer's own way)",
-         [&] { Pack(grp, dir / "src2", {{"A.TXT", a}, {"C.TXT", c}}); }, "b.txt", b.substr(2), b, "", true},
-        {"only its modification time changed",
-         [&] { SetModified(grp, int64_t(listed.st_mtim.tv_sec) + 1); }, "b.txt", "", "", "", true},
-        {"rewritten in place after the member was preloaded (its copy is served)",
-         [&] {
-             Pack(dir / "new.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
-             ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(grp, Slurp(dir / "new.grp"), listed.st_mtim))
-                 << "written in place";
-         },
-         "b.txt", b.substr(2), b, b, false, true},
+        {"left as it was", nullptr, "b.txt", b.substr(2), b, b, {}},
+        {"only its modification time changed (touched)",
+         [&] { SetModified(grp, int64_t(listed.st_mtim.tv_sec) + 1); }, "b.txt", b.substr(2), b, b,
+         {"it is listed again (2 members; 0 read from their new places, 0 added, 0 no longer in it)"}},
+        {"replaced by rename, B.TXT at another place with other bytes, and a new member",
+         [&] { Pack(grp, dir / "src2", {{"A.TXT", a + a}, {"B.TXT", b2}, {"D.TXT", c}}); }, "b.txt", b.substr(2), b,
+         b2, {"it is listed again (3 members; 2 read from their new places, 1 added, 0 no longer in it)"}},
+        {"replaced by rename without B.TXT", [&] { Pack(grp, dir / "src2", {{"A.TXT", a}, {"C.TXT", c}}); }, "b.txt",
+         b.substr(2), b, "",
+         {"it is listed again (2 members; 0 read from their new places, 1 added, 1 no longer in it)",
+          "B.TXT is no longer in it"}},
+        {"rewritten in place, as long, another member where B.TXT was", [&] { inPlace({{"A.TXT", a}, {"C.TXT", c}}); },
+         "b.txt", "", "", "",
+         {"B.TXT is not read further from it where it was read",
+          "it is listed again (2 members; 0 read from their new places, 1 added, 1 no longer in it)",
+          "B.TXT is no longer in it"}},
+        {"rewritten in place, grown, B.TXT at another place with other bytes",
+         [&] { inPlace({{"A.TXT", a + a}, {"B.TXT", b2}}); }, "b.txt", "", "", b2,
+         {"B.TXT is not read further from it where it was read",
+          "it is listed again (2 members; 2 read from their new places, 0 added, 0 no longer in it)"}},
+        {"cut short in place", [&] { fs::resize_file(grp, 20); }, "b.txt", "", "", "",
+         {"B.TXT is not read further from it where it was read",
+          "its directory cannot be read (the directory of "}},
+        {"touched after the member was preloaded (its copy is served)",
+         [&] { SetModified(grp, int64_t(listed.st_mtim.tv_sec) + 1); }, "b.txt", b.substr(2), b, b,
+         {"it is listed again (2 members; 0 read from their new places, 0 added, 0 no longer in it)"}, true},
+        {"rewritten in place without B.TXT after it was preloaded (the copy is no longer served)",
+         [&] { inPlace({{"A.TXT", a}, {"C.TXT", c}}); }, "b.txt", b.substr(2), b, "",
+         {"it is listed again (2 members; 0 read from their new places, 1 added, 1 no longer in it)",
+          "B.TXT is no longer in it"},
+         true},
         {"a loose file written in place, as long",
          [&] {
              struct stat st{};
              ASSERT_EQ(::stat((data / "loose.txt").c_str(), &st), 0);
              ASSERT_TRUE(gvtest::WriteOverUntilTimeMoves(data / "loose.txt", c, st.st_mtim)) << "written in place";
          },
-         "loose.txt", c.substr(2), c, c, false},
+         "loose.txt", c.substr(2), c, c, {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.change);
@@ -329,10 +348,6 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         ASSERT_EQ(::stat(grp.c_str(), &listed), 0);
         if (k.preloaded)
             GrpPreloadMatching(k.name);
-        ASSERT_EQ(Slurp(grp).size(), [&] {
-            Pack(dir / "same.grp", dir / "src2", {{"A.TXT", a}, {"C.TXT", c}});
-            return Slurp(dir / "same.grp").size();
-        }()) << "the changed archive is as long as the listed one";
 
         platform::ScopedLogCapture log;
         GrpFile* before = GrpOpen(k.name);
@@ -352,21 +367,57 @@ TEST_F(GrpFileTest, AMemberIsReadOnlyFromTheArchiveTheIndexListed)
         EXPECT_EQ(rest(whileOpen), k.whileOpen) << "opened while one opened before is open";
         GrpClose(whileOpen);
         GrpClose(before);
-        GrpFile* after = GrpOpen(k.name);
-        EXPECT_EQ(rest(after), k.after) << "opened after";
-        GrpClose(after);
+        for (int time = 0; time < 2; ++time) { // the second open finds the listing as it is
+            GrpFile* after = GrpOpen(k.name);
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(rest(after), k.after) << "opened after";
+            GrpClose(after);
+        }
         std::string whole;
         EXPECT_EQ(GrpReadWholeFile(k.name, whole), !k.after.empty());
         EXPECT_EQ(whole, k.after);
 
-        const std::string line = "Group archive " + grp.string() + " changed since the game listed it";
-        const size_t at = log.Text().find(line);
-        EXPECT_EQ(at != std::string::npos, k.archiveNamed) << log.Text();
-        if (at != std::string::npos) {
-            EXPECT_EQ(log.Text().find(line, at + 1), std::string::npos) << "named once: " << log.Text();
+        std::vector<std::string> lines;
+        std::istringstream text(log.Text());
+        const std::string prefix = "Group archive " + grp.string() + " changed since the game listed it: ";
+        for (std::string line; std::getline(text, line);) {
+            ASSERT_EQ(line.substr(0, prefix.size()), prefix) << log.Text();
+            lines.push_back(line.substr(prefix.size()));
         }
+        ASSERT_EQ(lines.size(), k.said.size()) << log.Text();
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].substr(0, k.said[i].size()), k.said[i]) << log.Text();
         FreeFileIndex();
     }
+}
+
+// A member of an archive left as it is costs what a loose file costs at its open, whatever
+// the archive's size: nothing is listed again.
+TEST_F(GrpFileTest, AnUnchangedArchiveIsNotListedAgain)
+{
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    Pack(data / "pack.grp", dir / "src", {{"A.TXT", "aaaa"}, {"B.TXT", "bbbb"}});
+    BuildFileIndex(data.string());
+    platform::ScopedLogCapture log;
+    for (int i = 0; i < 3; ++i)
+        for (const char* name : {"a.txt", "b.txt"}) {
+            std::string whole;
+            EXPECT_TRUE(GrpReadWholeFile(name, whole));
+            EXPECT_EQ(whole, std::string(4, name[0]));
+        }
+    EXPECT_EQ(log.Text(), "");
+    SetModified(data / "pack.grp", 1000000000);
+    for (int i = 0; i < 3; ++i)
+        for (const char* name : {"a.txt", "b.txt"}) {
+            std::string whole;
+            EXPECT_TRUE(GrpReadWholeFile(name, whole));
+            EXPECT_EQ(whole, std::string(4, name[0]));
+        }
+    const std::string text = log.Text();
+    const size_t at = text.find("it is listed again");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find("it is listed again", at + 1), std::string::npos) << "listed once: " << text;
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 #include "app/Widget.h"
 #include "game/GameFunctor.h"
 #include "game/ui/Trailer.h"
+#include "files/GrpArchive.h"
+#include "sound/engine/SndConvert.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace gvtest;
 
@@ -223,4 +228,62 @@ TEST_F(TrailerTest, PhraseWidgetsClicksAndTheContinueMark)
     EXPECT_EQ(t.PhraseIndex(), 3);
     EXPECT_TRUE(shown("b"));
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Trailer_09_1\\fadeout.xml"));
+}
+
+// A phrase's voice in a group archive changed after the game listed it: touched, the voice is
+// read from the archive listed again and plays; rewritten without it, it is said once as
+// changed (not as an empty file) and the phrase goes unvoiced.
+TEST_F(TrailerTest, AVoiceInAnArchiveChangedUnderTheGameIsReadAgainOrSaidAsChanged)
+{
+    Put("screen\\Trailer_09_1\\text", "a\nFirst\nv1.ogg\n\n");
+    const auto pack = [&](bool withVoice) {
+        std::vector<GrpPackRecord> records;
+        Put("packing\\readme.txt", "not a voice");
+        records.push_back({"TEXT\\README.TXT", 11, 1, data.Path() / "packing" / "readme.txt"});
+        if (withVoice) {
+            const std::string voice = VoiceFile(2.0);
+            Put("packing\\v1.ogg", voice);
+            records.push_back({"SOUNDS\\VOICES\\LANG00\\V1.OGG", uint32_t(voice.size()), 1,
+                               data.Path() / "packing" / "v1.ogg"});
+        }
+        std::string error;
+        ASSERT_TRUE(WriteGroupArchive(records, data.Path() / "voices.grp", error)) << error;
+        std::filesystem::remove_all(data.Path() / "packing");
+    };
+    const fs::path grp = data.Path() / "voices.grp";
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool voiced;
+    } rows[] = {
+        {"touched",
+         [&] {
+             struct stat st{};
+             ASSERT_EQ(::stat(grp.c_str(), &st), 0);
+             const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, grp.c_str(), times, 0), 0);
+         },
+         true},
+        {"rewritten without the voice", [&] { pack(false); }, false},
+    };
+    pack(true);
+    Start();
+    int id = 1300;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.change);
+        row.make();
+        const uint64_t before = SndRefusalCount();
+        TTrailer t(F, 0, ++id, false, "");
+        t.Start(nullptr);
+        ASSERT_EQ(t.PhraseIndex(), 1);
+        const std::vector<std::string> said = SndRefusalsSince(before);
+        if (row.voiced) {
+            EXPECT_NEAR(t.VoiceLength(), 2.0f, 1e-4f);
+            EXPECT_TRUE(said.empty()) << said[0];
+        } else {
+            EXPECT_EQ(t.VoiceLength(), 0.0f);
+            EXPECT_EQ(said, std::vector<std::string>{"Sound sounds\\voices\\LANG00\\v1.ogg: it changed since it was read "
+                                                     "and cannot be read again: it cannot be played"});
+        }
+    }
 }

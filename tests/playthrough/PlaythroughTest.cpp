@@ -11,6 +11,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <functional>
 #include <sys/wait.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -649,6 +652,94 @@ TEST(PlaythroughGrouped, ScriptsPass)
         FreshUserData();
         const Result r = RunScript(data.Path().string(), gvtest::ReadFile(e.path()), e.path().filename().string());
         EXPECT_TRUE(r.passed) << Describe(r);
+    }
+}
+
+// The data with the logos, the intro's and the main menu's screens and the sounds in one group
+// archive, "data.grp" (their loose files gone), `padding` bytes of a first member putting the
+// others further in.
+void PackTheStartIntoAnArchive(const fs::path& data, const fs::path& scratch, size_t padding)
+{
+    std::vector<GrpPackRecord> records;
+    std::vector<fs::path> packed;
+    if (padding) {
+        gvtest::WriteFile(scratch / "padding.bin", std::string(padding, 'p'));
+        records.push_back({"AAA\\PADDING.BIN", uint32_t(padding), 1, scratch / "padding.bin"});
+    }
+    for (const char* folder : {"Logo", "screen/Intro1", "screen/mainmenu", "screen/MainMenu", "sounds"}) {
+        packed.push_back(data / folder);
+        for (const auto& e : fs::recursive_directory_iterator(data / folder)) {
+            if (!e.is_regular_file())
+                continue;
+            std::string name = fs::relative(e.path(), data).string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            records.push_back({name, uint32_t(e.file_size()), 1, e.path()});
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(WriteGroupArchive(records, data / "data.grp", error)) << error;
+    for (const fs::path& p : packed)
+        fs::remove_all(p);
+}
+
+// That archive changed at a known frame of the intro, before the intro's pictures and the main
+// menu's screen are read from it: touched, or replaced by rename with its members at other
+// places. The game lists it again and reaches its main menu with every picture, the log
+// saying so. (An archive cut short there leaves pictures unread, which this harness fails on:
+// changed_archive.sh runs that one.)
+TEST(PlaythroughGrouped, AnArchiveChangedDuringTheIntroIsReadAsItNowIs)
+{
+    gvtest::TempDir data, scratch;
+    CopyTheData(data.Path());
+    PackTheStartIntoAnArchive(data.Path(), scratch.Path(), 0);
+    const fs::path grp = data.Path() / "data.grp";
+    const std::string listed = gvtest::ReadFile(grp);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } rows[] = {
+        {"touched",
+         [&] {
+             struct stat st{};
+             ASSERT_EQ(::stat(grp.c_str(), &st), 0);
+             const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, grp.c_str(), times, 0), 0);
+         }},
+        {"replaced by rename, its members at other places",
+         [&] {
+             gvtest::TempDir again;
+             CopyTheData(again.Path());
+             PackTheStartIntoAnArchive(again.Path(), scratch.Path(), 4096);
+             fs::rename(again.Path() / "data.grp", grp);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.change);
+        gvtest::WriteFile(grp, listed);
+        std::mutex mutex;
+        std::string log;
+        playthrough::Options options;
+        options.gameLog = [&](std::string_view text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            log.append(text);
+        };
+        bool changed = false;
+        options.logLine = [&](const std::string& line) {
+            if (!changed && line.find("wait 0.6") != std::string::npos) {
+                changed = true;
+                row.make();
+            }
+        };
+        FreshUserData();
+        const Result r = RunScript(data.Path().string(),
+                                   "until-state STATE_INTRO1 20\nwait 0.6\nuntil-state STATE_MAIN_MENU 40\nwait 1\n",
+                                   "t.play", options);
+        ASSERT_TRUE(changed) << Describe(r);
+        EXPECT_TRUE(r.passed) << Describe(r);
+        EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+        EXPECT_NE(log.find("Group archive " + grp.string() + " changed since the game listed it: it is listed again"),
+                  std::string::npos)
+            << log;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -87,12 +88,13 @@ protected:
 } // namespace
 
 // The sound lies in a group archive (as shipped data or a modder's pack does); the archive is
-// rewritten or cut short after the game listed it, so the sound's bytes are no longer where
-// the listing says (or other bytes stand there), and an archive's member cannot be looked at
-// again on its own. Played as an effect and as a static channel: one refusal through the
-// signal, its line naming the sound; the archive named in the log; the mix silent; the same
-// archive left as it was plays the tone with no line.
-TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilent)
+// changed after the game listed it. Where the archive, listed again, still holds the sound
+// (its time set, replaced by rename with the sound at another place) the sound is read from
+// the new listing and plays the tone with no refusal. Where it does not (rewritten without
+// it, cut short, another sound where this one was): one refusal through the signal, its line
+// naming the sound as changed; the archive named in the log; the mix silent. Played as an
+// effect and as a static channel.
+TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsReadFromItsNewListingOrRefused)
 {
     const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav");
     const std::vector<uint8_t> filler(4096, 0x55);
@@ -100,17 +102,29 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
     const struct {
         const char* what;
         std::function<void()> change; // after the game listed the archive; null: left as it was
+        bool heard;
     } rows[] = {
-        {"left as it was", nullptr},
+        {"left as it was", nullptr, true},
+        {"only its time set (touched)",
+         [&] {
+             const struct timespec times[2] = {listed.st_atim, {listed.st_mtim.tv_sec + 1, listed.st_mtim.tv_nsec}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "data" / "sounds.grp").c_str(), times, 0), 0);
+         },
+         true},
+        {"replaced by rename, the sound at another place",
+         [&] {
+             WriteArchive({{"TEXT\\README.TXT", std::vector<uint8_t>(9000, 0x33)}, {"SOUNDS\\T\\FX.WAV", tone}});
+         },
+         true},
         {"rewritten without the sound (a modder's new pack)",
-         [&] { WriteArchive({{"TEXT\\README.TXT", filler}}); }},
-        {"rewritten with the sound alone, cut short",
-         [&] { WriteArchive({{"SOUNDS\\T\\FX.WAV", std::vector<uint8_t>(tone.begin(), tone.begin() + 600)}}); }},
+         [&] { WriteArchive({{"TEXT\\README.TXT", filler}}); }, false},
         {"cut short in place (a copy broken off)",
-         [&] { fs::resize_file(dir / "data" / "sounds.grp", fs::file_size(dir / "data" / "sounds.grp") / 2); }},
-        // Another sound's bytes now stand where the listing puts this one's.
-        {"rewritten in place, the sound's range still inside",
-         [&] { RewriteArchiveInPlace({{"TEXT\\README.TXT", filler}, {"SOUNDS\\T\\GX.WAV", tone}}, listed.st_mtim); }},
+         [&] { fs::resize_file(dir / "data" / "sounds.grp", fs::file_size(dir / "data" / "sounds.grp") / 2); },
+         false},
+        // Another sound's bytes now stand where the listing put this one's.
+        {"rewritten in place, the sound's range still inside, the sound gone",
+         [&] { RewriteArchiveInPlace({{"TEXT\\README.TXT", filler}, {"SOUNDS\\T\\GX.WAV", tone}}, listed.st_mtim); },
+         false},
     };
     for (bool asEffect : {true, false})
         for (const auto& r : rows) {
@@ -129,7 +143,11 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
             const uint64_t before = SndRefusalCount();
             const std::vector<int16_t> out = PlayAndRender(asEffect);
             const std::vector<std::string> lines = SndRefusalsSince(before);
-            if (!r.change) {
+            // Nothing is read from an archive that is not the one listed, and the log names it.
+            const std::string archive = "Group archive " + (dir / "data" / "sounds.grp").string() +
+                                        " changed since the game listed it";
+            EXPECT_EQ(log.Text().find(archive) != std::string::npos, r.change != nullptr) << what << ": " << log.Text();
+            if (r.heard) {
                 EXPECT_TRUE(lines.empty()) << what << ": " << log.Text();
                 EXPECT_GT(soundtest::MeasureTone(out, 0, ds::kOutputRate).rms, 3000.0) << what << ": the tone is heard";
                 continue;
@@ -140,10 +158,6 @@ TEST_F(ChangedSound, ASoundWhoseArchiveChangedUnderTheGameIsRefusedNamedAndSilen
             EXPECT_EQ(lines[0], "Sound sounds\\t\\fx.wav: it changed since it was read and cannot be read again: it "
                                 "cannot be played")
                 << what;
-            // Nothing is read from an archive that is not the one listed, and the log names it.
-            const std::string archive = "Group archive " + (dir / "data" / "sounds.grp").string() +
-                                        " changed since the game listed it";
-            EXPECT_NE(log.Text().find(archive), std::string::npos) << what << ": " << log.Text();
             EXPECT_EQ(log.Text().find("missing"), std::string::npos) << what << ": " << log.Text();
             ASSERT_FALSE(out.empty()) << what << ": the mix was rendered";
             EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; }))
