@@ -129,13 +129,8 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     std::vector<uint8_t> comm;
     std::vector<uint8_t> chan; // the first channel layout (its start), read for the mix-down
     bool ssnd = false, saidComm = false, saidSsnd = false, haveChan = false;
-    int steps = 0;          // chunks stepped into behind an SSND of a size left open
-    int copies = 0;         // copies of the file's header among them
-    bool inCopy = false;    // in a copy's chunks, found whole up to its SSND
-    uint64_t promised = 0;  // the samples' bytes the SSND stated (0: none, or left open)
-    std::string followedBy; // the chunk that followed it
-    uint64_t openAt = 0;    // where its samples would have begun
-    std::string openSaid;   // what its header gave them
+    OpenSizeSteps open;    // behind an SSND of a size left open
+    uint64_t promised = 0; // the samples' bytes the SSND stated (0: none, or left open)
     std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Whether the COMM at k describes the samples as the file's first does.
     const auto sameComm = [&](const ChunkHead& k) {
@@ -160,17 +155,16 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         const uint64_t body = ch.body, left = walk.Left(ch), said = ch.said;
         // 0: a writer that could not seek back (ffmpeg to a pipe) left the samples' size open,
         // as libsndfile reads it: they run to the file's end.
-        const bool open = IsId(c, "SSND") && !ssnd && said == 0 && left >= 8;
+        const bool unsized = IsId(c, "SSND") && !ssnd && said == 0 && left >= 8;
         // Behind an SSND of a size left open, the first bytes that are no chunk begin its
         // samples.
-        if (steps && !ssnd && !inCopy && !stands(ch)) {
+        if (open.AmongSamples(ssnd) && !stands(ch)) {
             ssnd = true;
             l.dataAt = at;
-            l.sizeSaid = openSaid;
+            l.sizeSaid = open.openSaid;
             l.dataBytes = size - at;
-            if (!followedBy.empty())
-                AddNote(l, "its " + followedBy + " chunk before them is stepped over");
-            followedBy.clear();
+            if (const std::string note = open.BeginNote(); !note.empty())
+                AddNote(l, note);
             break;
         }
         if ((IsId(c, "CHAN") || IsId(c, "chan")) && !haveChan) {
@@ -198,7 +192,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         } else if (IsId(c, "SSND")) {
             ssnd = true;
             uint8_t d[8];
-            if ((said < 8 && !open) || left < 8 || bytes.ReadAt(body, d, sizeof d) != sizeof d) {
+            if ((said < 8 && !unsized) || left < 8 || bytes.ReadAt(body, d, sizeof d) != sizeof d) {
                 l.fault = "its SSND chunk (its samples) is cut short";
                 return l;
             }
@@ -210,7 +204,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
             }
             const uint64_t follow = size - l.dataAt;
             promised = 0;
-            if (open) {
+            if (unsized) {
                 l.sizeSaid = "0 bytes";
                 l.dataBytes = follow;
             } else if (said - 8 < offset) {
@@ -228,7 +222,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
             // Where samples of a size left open begin with a copy of the file's header (a
             // writer to a pipe wrote its header again) or with a chunk, the walk goes on there:
             // the samples are those of the SSND chunk it meets.
-            if (!l.sizeSaid.empty() && steps < 8) {
+            if (!l.sizeSaid.empty() && open.steps < 8) {
                 const uint64_t copy = walk.HeaderCopyAt(l.dataAt, head, [&](const ChunkHead& k) { return !k.Is("COMM") || sameComm(k); });
                 ChunkHead next;
                 // Only the file's format again or an SSND that runs out the file: any other id
@@ -236,22 +230,13 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 const bool chunkFollows =
                     !copy && walk.Read(l.dataAt, next) && stands(next) && (next.Is("COMM") || next.Is("SSND"));
                 if (copy || chunkFollows) {
-                    if (!steps) {
-                        openAt = l.dataAt;
-                        openSaid = l.sizeSaid;
-                    }
-                    ++steps;
-                    copies += copy != 0;
-                    inCopy = copy != 0;
-                    if (chunkFollows && followedBy.empty())
-                        followedBy = IdName(next.id);
+                    at = open.Step(l.dataAt, l.sizeSaid, copy, next);
                     ssnd = false;
                     l.sizeSaid.clear();
-                    at = copy ? copy : l.dataAt;
                     continue;
                 }
             }
-            if (open)
+            if (unsized)
                 break;
         }
         if (said > left) {
@@ -260,20 +245,16 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         }
         at = body + said + (said & 1);
     }
-    l.openBefore = steps > 0;
+    l.openBefore = open.steps > 0;
     // Chunks alone behind an SSND of a size left open: a sound of no length.
-    if (steps && !ssnd) {
+    const bool noSamples = open.steps && !ssnd;
+    if (noSamples) {
         ssnd = true;
-        l.dataAt = openAt;
+        l.dataAt = open.openAt;
         l.dataBytes = 0;
-        followedBy.clear();
     }
-    if (!followedBy.empty())
-        AddNote(l, "its SSND chunk gives its samples " + openSaid + " and is followed by its " + followedBy +
-                       " chunk: the samples of the SSND chunk after it are played");
-    if (copies)
-        AddNote(l, copies == 1 ? "a copy of its header at the start of its samples is stepped over"
-                               : "copies of its header at the start of its samples are stepped over");
+    for (const std::string& note : open.EndNotes("SSND", noSamples))
+        AddNote(l, note);
     // Samples of a size left open end where chunks begin that run exactly to the file's end.
     if (ssnd && !l.sizeSaid.empty()) {
         bool copy = false;

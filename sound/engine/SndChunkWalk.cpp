@@ -162,4 +162,39 @@ bool ChunkWalk::DataRunsOut(const ChunkHead& c, const uint8_t* fileHead) const
     return TrailingRun(c.body + c.said, fileHead, &copy) == c.body + c.said;
 }
 
+uint64_t OpenSizeSteps::Step(uint64_t samplesAt, const std::string& sizeSaid, uint64_t copy, const ChunkHead& next)
+{
+    if (!steps) {
+        openAt = samplesAt;
+        openSaid = sizeSaid;
+    }
+    ++steps;
+    copies += copy != 0;
+    inCopy = copy != 0;
+    if (!copy && followedBy.empty())
+        followedBy = IdName(next.id);
+    return copy ? copy : samplesAt;
+}
+
+std::string OpenSizeSteps::BeginNote()
+{
+    std::string note = followedBy.empty() ? "" : "its " + followedBy + " chunk before them is stepped over";
+    followedBy.clear();
+    return note;
+}
+
+std::vector<std::string> OpenSizeSteps::EndNotes(const char* chunk, bool noSamples)
+{
+    std::vector<std::string> notes;
+    if (noSamples)
+        followedBy.clear();
+    if (!followedBy.empty())
+        notes.push_back("its " + std::string(chunk) + " chunk gives its samples " + openSaid + " and is followed by its " +
+                        followedBy + " chunk: the samples of the " + chunk + " chunk after it are played");
+    if (copies)
+        notes.push_back(copies == 1 ? "a copy of its header at the start of its samples is stepped over"
+                                    : "copies of its header at the start of its samples are stepped over");
+    return notes;
+}
+
 } // namespace snd

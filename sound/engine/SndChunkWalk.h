@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "sound/engine/SndLayout.h"
@@ -38,6 +39,29 @@ struct ChunkHead {
     uint64_t said = 0; // its body's size as stated (Wave64: below its header's, 0)
     bool small = false; // Wave64: a size below its header's (or negative), as a writer to a pipe leaves it
     bool Is(const char* name) const;
+};
+
+// What a walk stepped over where samples of a size left open began with a copy of the file's
+// header or with a chunk, and the notes that say it: the same in every container.
+struct OpenSizeSteps {
+    int steps = 0;          // copies and chunks stepped into behind such samples
+    int copies = 0;         // copies of the file's header among them
+    bool inCopy = false;    // in a copy's chunks, found whole up to its sample chunk
+    std::string followedBy; // the chunk that followed the samples' header
+    uint64_t openAt = 0;    // where those samples would have begun
+    std::string openSaid;   // what their header gave them
+
+    // Steps into what the samples at `samplesAt` begin with: a copy whose chunks begin at `copy`,
+    // else the chunk `next`. Where the walk goes on.
+    uint64_t Step(uint64_t samplesAt, const std::string& sizeSaid, uint64_t copy, const ChunkHead& next);
+    // Whether the walk is among such samples, outside a copy: the first bytes there that are no
+    // chunk begin them.
+    bool AmongSamples(bool haveSamples) const { return steps && !haveSamples && !inCopy; }
+    // The note where they do ("" for none).
+    std::string BeginNote();
+    // The notes at the walk's end, of the sample chunk `chunk` ("data", "SSND"); `noSamples`:
+    // chunks alone followed, a sound of no length at openAt.
+    std::vector<std::string> EndNotes(const char* chunk, bool noSamples);
 };
 
 class ChunkWalk {

@@ -181,11 +181,7 @@ struct WavWalk {
     bool w64, rf64;
     bool fmt = false, ds64 = false, secondData = false;
     uint64_t ds64Data = 0;
-    int copies = 0, steps = 0; // header copies stepped over, and chunks behind open data
-    bool inCopy = false;       // in a header copy's chunks, found whole up to its data chunk
-    std::string followedBy;    // the chunk that followed a data chunk of a size left open
-    uint64_t openAt = 0;       // where that data chunk's samples would have begun
-    std::string openSaid;      // what its header gave them
+    OpenSizeSteps behindOpen; // what was stepped over behind a data chunk of a size left open
     std::string pastEnd;       // the chunk whose size ran past the file's end, ending the walk
     uint64_t promised = 0;     // the samples' bytes the header stated (0: none, or left open)
 
@@ -245,7 +241,7 @@ uint64_t WavWalk::Data(const ChunkHead& c)
     // Where samples of a size left open begin with a copy of the file's header (a writer to a
     // pipe wrote its header again where it meant to rewrite the first) or with a chunk, the
     // walk goes on there: the samples are those of the data chunk it meets.
-    if (!w.sizeSaid.empty() && steps < 8) {
+    if (!w.sizeSaid.empty() && behindOpen.steps < 8) {
         const uint64_t copy = walk.HeaderCopyAt(c.body, head, [this](const ChunkHead& k) { return !k.Is("fmt ") || SameAsFirst(k); });
         ChunkHead next;
         // Behind a size left open (-1, more than the file holds) the bytes are samples unless
@@ -254,18 +250,10 @@ uint64_t WavWalk::Data(const ChunkHead& c)
         const bool chunkFollows = !copy && walk.Read(c.body, next) && Stands(next) &&
                                   ((n == 0 && !open) || next.Is("data") || next.Is("fmt "));
         if (copy || chunkFollows) {
-            if (!steps) {
-                openAt = c.body;
-                openSaid = w.sizeSaid;
-            }
-            ++steps;
-            copies += copy != 0;
-            inCopy = copy != 0;
-            if (chunkFollows && followedBy.empty())
-                followedBy = IdName(next.id);
+            const uint64_t on = behindOpen.Step(c.body, w.sizeSaid, copy, next);
             w.data = false;
             w.sizeSaid.clear();
-            return copy ? copy : c.body;
+            return on;
         }
     }
     // The format comes first in every file a tool writes; a data chunk before it is passed
@@ -319,14 +307,13 @@ void WavWalk::Walk(uint64_t first)
     for (uint64_t at = first; walk.Read(at, c);) {
         // Behind a data chunk of a size left open, the first bytes that are no chunk begin its
         // samples.
-        if (steps && !w.data && !inCopy && !Stands(c)) {
+        if (behindOpen.AmongSamples(w.data) && !Stands(c)) {
             w.data = true;
             w.dataAt = at;
-            w.sizeSaid = openSaid;
+            w.sizeSaid = behindOpen.openSaid;
             w.dataBytes = walk.Size() - at;
-            if (!followedBy.empty())
-                AddNote(w, "its " + followedBy + " chunk before them is stepped over");
-            followedBy.clear();
+            if (const std::string note = behindOpen.BeginNote(); !note.empty())
+                AddNote(w, note);
             return;
         }
         if (rf64 && at == 12 && !c.Is("ds64")) {
@@ -400,20 +387,16 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         w.blockAlign = uint16_t(o.U16(f + 12));
         w.bits = uint16_t(o.U16(f + 14));
     }
-    w.openBefore = ww.steps > 0;
+    w.openBefore = ww.behindOpen.steps > 0;
     // Chunks alone behind a data chunk of a size left open: a sound of no length.
-    if (!w.data && ww.steps) {
+    const bool noSamples = !w.data && ww.behindOpen.steps;
+    if (noSamples) {
         w.data = true;
-        w.dataAt = ww.openAt;
+        w.dataAt = ww.behindOpen.openAt;
         w.dataBytes = 0;
-        ww.followedBy.clear();
     }
-    if (!ww.followedBy.empty())
-        AddNote(w, "its data chunk gives its samples " + ww.openSaid + " and is followed by its " + ww.followedBy +
-                       " chunk: the samples of the data chunk after it are played");
-    if (ww.copies)
-        AddNote(w, ww.copies == 1 ? "a copy of its header at the start of its samples is stepped over"
-                                  : "copies of its header at the start of its samples are stepped over");
+    for (const std::string& note : ww.behindOpen.EndNotes("data", noSamples))
+        AddNote(w, note);
     // A second data chunk behind the first's samples: the first is played, the rest said.
     if (w.data && w.sizeSaid.empty() && !ww.secondData) {
         ChunkHead c;
