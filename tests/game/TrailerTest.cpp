@@ -8,9 +8,7 @@
 #include "sound/engine/SndConvert.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 
 using namespace gvtest;
 
@@ -257,12 +255,7 @@ TEST_F(TrailerTest, AVoiceInAnArchiveChangedUnderTheGameIsReadAgainOrSaidAsChang
         bool voiced;
     } rows[] = {
         {"touched",
-         [&] {
-             struct stat st{};
-             ASSERT_EQ(::stat(grp.c_str(), &st), 0);
-             const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, grp.c_str(), times, 0), 0);
-         },
+         [&] { ASSERT_TRUE(gvtest::TouchASecondLater(grp)); },
          true},
         {"rewritten without the voice", [&] { pack(false); }, false},
     };

@@ -11,8 +11,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <functional>
 #include <sys/wait.h>
 #include <tinyxml.h>
@@ -699,12 +697,7 @@ TEST(PlaythroughGrouped, AnArchiveChangedDuringTheIntroIsReadAsItNowIs)
         std::function<void()> make;
     } rows[] = {
         {"touched",
-         [&] {
-             struct stat st{};
-             ASSERT_EQ(::stat(grp.c_str(), &st), 0);
-             const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
-             ASSERT_EQ(::utimensat(AT_FDCWD, grp.c_str(), times, 0), 0);
-         }},
+         [&] { ASSERT_TRUE(gvtest::TouchASecondLater(grp)); }},
         {"replaced by rename, its members at other places",
          [&] {
              gvtest::TempDir again;

@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -174,6 +175,15 @@ void WriteFile(const fs::path& p, const std::string& bytes)
         fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool TouchASecondLater(const fs::path& p)
+{
+    struct stat st{};
+    if (::stat(p.c_str(), &st) != 0)
+        return false;
+    const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    return ::utimensat(AT_FDCWD, p.c_str(), times, 0) == 0;
 }
 
 bool WriteOverUntilTimeMoves(const fs::path& p, const std::string& bytes, const struct timespec& was)

@@ -101,5 +101,8 @@ std::string ReadFile(const std::filesystem::path& p);
 // no longer `was` (a kernel with coarse timestamps may give a write within one tick the old
 // time); false when a write fails.
 bool WriteOverUntilTimeMoves(const std::filesystem::path& p, const std::string& bytes, const struct timespec& was);
+// Only the file's modification time set, a second past what it was (as `touch` or a backup
+// tool leaves a file): false where it cannot be.
+bool TouchASecondLater(const std::filesystem::path& p);
 
 } // namespace gvtest
