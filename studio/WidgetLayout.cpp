@@ -67,8 +67,12 @@ std::shared_ptr<const TiXmlDocument> hxLayoutCache::GetDocument(const std::strin
         return it->second.document;
     }
     auto doc = std::make_shared<TiXmlDocument>();
-    if (!LoadXmlFile(*doc, name))
+    if (!LoadXmlFile(*doc, name)) {
+        // Not kept: a file unreadable for now (an archive being copied in while the game
+        // runs) is read again at the next load, not left blank to the end of the run.
         doc->Clear();
+        return doc;
+    }
     Entry entry;
     // The size of the text stands for what the parse holds.
     const int indexed = FindFileIndexEntry(name);

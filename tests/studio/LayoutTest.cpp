@@ -326,6 +326,23 @@ TEST_F(LayoutFiles, TheLayoutCacheKeepsRecentLayoutsWithinItsBudget)
     EXPECT_EQ(cache->Size(), 1u);
 }
 
+// A layout that cannot be read (damaged, or half copied in while the game runs) fails its load
+// and is read again at the next one: once whole, it loads.
+TEST_F(LayoutFiles, ALayoutThatFailedToReadLoadsOnceItIsWhole)
+{
+    const std::string whole = "<?xml version=\"1.0\" ?>\n<WidgetLayout version=\"1\">\n"
+                              "<Widget class=\"TestLeaf\" name=\"later\"><Label value=\"x\" /></Widget>\n"
+                              "</WidgetLayout>\n";
+    Put("screen\\late\\layout.xml", whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(Mgr().LoadLayout("screen\\late\\layout.xml", true));
+    EXPECT_EQ(Mgr().FindWidget("later"), nullptr);
+    EXPECT_EQ(hxLayoutCache::Get()->Size(), 0u);
+    Put("screen\\late\\layout.xml", whole);
+    ASSERT_TRUE(Mgr().LoadLayout("screen\\late\\layout.xml", true));
+    EXPECT_NE(Mgr().FindWidget("later"), nullptr);
+    EXPECT_EQ(hxLayoutCache::Get()->Size(), 1u);
+}
+
 TEST_F(LayoutFiles, PartialLoadAppliesOnlyOverlayColorToScreen)
 {
     Put("screen\\a\\layout.xml", kScreenFirstLayout);
