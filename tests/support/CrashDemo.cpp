@@ -1,8 +1,11 @@
 // A test executable whose first case ends the process when GV_DEMO_CRASH says how (segv,
-// abort, exit), never ends (hang) or starts programs it leaves running (leave), with a failing
+// abort, exit), never ends (hang) or starts programs it leaves running (leave: two sleepers, one
+// moved out of the process group; late: one that ends 3 s on; forever; deaf: one that ignores
+// SIGTERM; server: one that removes its lock file on SIGTERM), with a failing
 // case after it: the tests of gv_test_runner run it. Each case writes its name and process id
 // into the file GV_DEMO_LOG names, so a check sees which cases ran and in which process; the
 // programs a case starts write theirs beside it (<log>.helper).
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +30,8 @@ void Ran()
     }
 }
 
-// A program of the case's, its process id noted beside the log first.
-[[noreturn]] void BecomeSleeper(const char* seconds)
+// A program of the case's notes its process id beside the log.
+void NoteHelper()
 {
     if (const char* log = std::getenv("GV_DEMO_LOG")) {
         if (FILE* f = std::fopen((std::string(log) + ".helper").c_str(), "a")) {
@@ -36,8 +39,21 @@ void Ran()
             std::fclose(f);
         }
     }
+}
+
+[[noreturn]] void BecomeSleeper(const char* seconds)
+{
+    NoteHelper();
     ::execlp("sleep", "sleep", seconds, static_cast<char*>(nullptr));
     ::_exit(127);
+}
+
+// A server's way with SIGTERM: it removes what it made (a lock file, <log>.lock) and ends.
+std::string g_lock;
+void RemoveLockAndEnd(int)
+{
+    ::unlink(g_lock.c_str());
+    ::_exit(0);
 }
 
 void EndTheProcess(const char* how)
@@ -63,6 +79,40 @@ void EndTheProcess(const char* how)
             ::_exit(0);
         }
         ::waitpid(first, nullptr, 0);
+    } else if (std::strcmp(how, "late") == 0) {
+        // Ends by itself, 3 s after the case.
+        if (::fork() == 0)
+            BecomeSleeper("3");
+    } else if (std::strcmp(how, "forever") == 0) {
+        if (::fork() == 0)
+            BecomeSleeper("100002");
+    } else if (std::strcmp(how, "deaf") == 0) {
+        // Deaf to a request to stop: only a kill ends it.
+        if (::fork() == 0) {
+            ::signal(SIGTERM, SIG_IGN);
+            BecomeSleeper("100003");
+        }
+    } else if (std::strcmp(how, "server") == 0) {
+        const char* log = std::getenv("GV_DEMO_LOG");
+        g_lock = std::string(log ? log : "demo") + ".lock";
+        if (FILE* f = std::fopen(g_lock.c_str(), "w"))
+            std::fclose(f);
+        // Running (its handler in place) before the case ends.
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        if (::fork() == 0) {
+            ::signal(SIGTERM, RemoveLockAndEnd);
+            NoteHelper();
+            ::close(ready[1]);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c;
+        while (::read(ready[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::close(ready[0]);
     } else if (std::strcmp(how, "hang") == 0) {
         // A program the case started hangs with it; its id goes beside the log, so a check
         // sees it ended with the case.

@@ -27,11 +27,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -171,6 +174,8 @@ struct Ending {
     bool pastRunLimit = false; // ended as the whole run's limit passed
     pid_t pid = 0;
     std::vector<Leftover> leftovers; // found alive after it, and ended
+    std::vector<pid_t> killed;       // of those, what did not stop when asked
+    bool stuck = false;              // something of its own did not end within the run's limit
 };
 
 struct ProcInfo {
@@ -338,6 +343,85 @@ std::vector<Leftover> FindLeftovers(pid_t group)
     return found;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long what a test process left has to end when asked to: an Xvfb or a game that takes
+// SIGTERM as a quit request ends within it; the wait ends at the last one's end.
+constexpr std::chrono::milliseconds kStopGrace{1000};
+
+// A hung test process is killed; what its group holds besides (a server the case started) is
+// asked to stop, to tidy up after itself, and killed after the grace.
+void EndHung(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGTERM);
+}
+
+// A descriptor that turns readable as the process ends, child or not (pidfd_open, Linux 5.3);
+// -1 where the kernel has none.
+int PidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool Alive(pid_t pid)
+{
+    ProcInfo info;
+    return ReadProcStat(pid, info) && info.state != 'Z' && info.state != 'X';
+}
+
+// Waits until each of `pids` has ended (the runner's own children reaped as they do), or until
+// `until`; returns those still alive. Each end is an event: its pidfd, else (an older kernel)
+// a child's SIGCHLD or a short look at /proc.
+std::vector<pid_t> WaitForEnds(const std::vector<pid_t>& pids, Clock::time_point until, const sigset_t& chld)
+{
+    std::vector<pollfd> fds;
+    std::vector<pid_t> watched, unwatched;
+    for (pid_t p : pids) {
+        const int fd = PidFd(p);
+        if (fd >= 0) {
+            fds.push_back({fd, POLLIN, 0});
+            watched.push_back(p);
+        } else if (errno != ESRCH) {
+            unwatched.push_back(p);
+        }
+    }
+    for (;;) {
+        ReapChildren(0, nullptr, nullptr);
+        for (size_t i = fds.size(); i-- > 0;)
+            if (fds[i].revents) {
+                ::close(fds[i].fd);
+                fds.erase(fds.begin() + i);
+                watched.erase(watched.begin() + i);
+            }
+        unwatched.erase(std::remove_if(unwatched.begin(), unwatched.end(), [](pid_t p) { return !Alive(p); }),
+                        unwatched.end());
+        const Clock::time_point now = Clock::now();
+        if ((fds.empty() && unwatched.empty()) || now >= until)
+            break;
+        long long ms = until == Clock::time_point::max()
+                           ? 1000
+                           : std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+        ms = std::min(ms, unwatched.empty() ? 1000LL : 20LL);
+        if (!fds.empty()) {
+            ::poll(fds.data(), fds.size(), int(ms));
+        } else {
+            const timespec wait{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+            ::sigtimedwait(&chld, nullptr, &wait);
+        }
+    }
+    for (const pollfd& f : fds)
+        ::close(f.fd);
+    watched.insert(watched.end(), unwatched.begin(), unwatched.end());
+    return watched;
+}
+
 // The size of the record file, which grows at every event of the process.
 off_t RecordSize(const std::string& record)
 {
@@ -348,7 +432,8 @@ off_t RecordSize(const std::string& record)
 // Runs the executable once. With a limit, a process whose record has not grown for that many
 // seconds is ended (its whole process group: programs a case started go too).
 Ending RunOnce(const std::vector<std::string>& args, const std::string& record, bool rerun, int limit,
-               std::chrono::steady_clock::time_point deadline)
+               std::chrono::steady_clock::time_point deadline,
+               const std::function<void(const std::vector<Leftover>&)>& named)
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -394,7 +479,6 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     g_child = pid;
     if (g_stopSignal)
         ::kill(-pid, g_stopSignal);
-    using Clock = std::chrono::steady_clock;
     off_t size = RecordSize(record);
     Clock::time_point lastEvent = Clock::now();
     int status = 0;
@@ -410,8 +494,7 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
         }
         if (!ending.hung && Clock::now() >= deadline) {
             ending.hung = ending.pastRunLimit = true;
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
+            EndHung(pid);
         }
         if (limit > 0 && !ending.hung) {
             const off_t now = RecordSize(record);
@@ -420,61 +503,65 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
                 lastEvent = Clock::now();
             } else if (Clock::now() - lastEvent >= std::chrono::seconds(limit)) {
                 ending.hung = true;
-                ::kill(-pid, SIGKILL);
-                ::kill(pid, SIGKILL);
+                EndHung(pid);
             }
         }
         // Wakes at the child's end, at a forwarded signal, or after a second to look again.
         timespec second{1, 0};
         ::sigtimedwait(&chld, nullptr, &second);
     }
-    // What the case started and left behind would hold ctest's output pipe open.
-    if (ending.hung)
-        ::kill(-pid, SIGKILL);
     // What is alive as the test process has ended is left running, but for what is on its way
-    // out already (a helper the test killed, the group of a hung process the runner killed):
-    // that is waited for below, to its end. A helper that was told to quit and takes its time
-    // (a server its script signalled as it ended) has up to 10 s to end by itself: on
-    // a busy machine more than a moment, and only a program really left running pays for it.
-    auto leftRunning = [&]() {
-        std::vector<Leftover> found;
-        for (Leftover& l : FindLeftovers(pid))
-            if (!l.dying && !(ending.hung && l.pgrp == pid))
-                found.push_back(std::move(l));
-        return found;
-    };
-    std::vector<Leftover> left = leftRunning();
-    const auto grace = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
-    while (!left.empty() && std::chrono::steady_clock::now() < grace) {
-        timespec pause{0, 50000000};
-        ::nanosleep(&pause, nullptr);
-        ReapChildren(0, nullptr, nullptr);
-        left = leftRunning();
+    // out already (a helper the test killed, exiting) and the group of a hung process the
+    // runner ended: it is named at once and asked to stop (SIGTERM: an Xvfb removes its lock
+    // and socket), and each is waited for to its end, for a moment at most; then killed.
+    const std::vector<Leftover> found = FindLeftovers(pid);
+    std::vector<pid_t> stopping;
+    for (const Leftover& l : found) {
+        if (!l.dying && !(ending.hung && l.pgrp == pid))
+            ending.leftovers.push_back(l);
+        stopping.push_back(l.pid);
     }
-    for (const Leftover& l : left)
-        ::kill(l.pid, SIGKILL);
-    ::kill(-pid, SIGKILL);
-    // Ended and reaped (a hung case's helpers with them), not left to init as zombies: until
+    if (!ending.leftovers.empty() && named)
+        named(ending.leftovers);
+    for (const Leftover& l : found)
+        if (!l.dying)
+            ::kill(l.pid, SIGTERM);
+    const std::vector<pid_t> unheeded = WaitForEnds(stopping, std::min(deadline, Clock::now() + kStopGrace), chld);
+    for (const Leftover& l : ending.leftovers)
+        if (std::find(unheeded.begin(), unheeded.end(), l.pid) != unheeded.end())
+            ending.killed.push_back(l.pid);
+    // Killed and reaped (a hung case's helpers with them), not left to init as zombies: until
     // nothing of the test's is left, or the run's limit passes (a process that never leaves
     // the kernel). What a leftover started in the meantime goes too.
     for (;;) {
         ReapChildren(0, nullptr, nullptr);
         const std::vector<Leftover> still = FindLeftovers(pid);
-        siginfo_t info{};
-        const bool noChildren = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
-        if (still.empty() && noChildren && ::kill(-pid, 0) != 0)
+        const bool groupGone = ::kill(-pid, 0) != 0;
+        if (still.empty() && groupGone)
             break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            std::fprintf(stderr, "gv_test_runner: what the test process %d left does not end\n", int(pid));
+        if (Clock::now() >= deadline) {
+            std::string pids;
+            for (const Leftover& l : still)
+                pids += " " + std::to_string(l.pid);
+            std::fprintf(stderr, "gv_test_runner: what the test process %d left does not end:%s\n", int(pid),
+                         pids.c_str());
+            ending.stuck = true;
             break;
         }
-        for (const Leftover& l : still)
-            if (!l.dying)
-                ::kill(l.pid, SIGKILL);
-        timespec pause{0, 20000000};
-        ::nanosleep(&pause, nullptr);
+        std::vector<pid_t> killed;
+        for (const Leftover& l : still) {
+            ::kill(l.pid, SIGKILL);
+            killed.push_back(l.pid);
+        }
+        if (!groupGone)
+            ::kill(-pid, SIGKILL);
+        if (killed.empty()) {
+            // Only a zombie of the group's, whose parent reaps it.
+            timespec pause{0, 20000000};
+            ::sigtimedwait(&chld, nullptr, &pause);
+        }
+        WaitForEnds(killed, deadline, chld);
     }
-    ending.leftovers = std::move(left);
     g_child = 0;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ending.status = status;
@@ -523,6 +610,14 @@ std::string Join(const std::vector<std::string>& names)
     return s;
 }
 
+// Names what was left running and did not stop when asked within the grace: killed.
+void SayKilled(const std::string& prefix, const Ending& ending)
+{
+    for (pid_t p : ending.killed)
+        std::printf("%s: pid %d did not stop when asked: killed\n", prefix.c_str(), int(p));
+    std::fflush(stdout);
+}
+
 // --program: one run of a program that is no unit-test executable (a script, the game, gv_play),
 // for what it leaves running and the run's limit; its own exit status is passed on.
 int RunProgram(const std::vector<std::string>& args, const std::string& name, int runLimit,
@@ -533,15 +628,17 @@ int RunProgram(const std::vector<std::string>& args, const std::string& name, in
     ::sigemptyset(&sa.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         ::sigaction(sig, &sa, nullptr);
-    const Ending ending = RunOnce(args, "", false, 0, deadline);
+    const std::string prefix = "gv_test_runner: " + name;
+    const Ending ending = RunOnce(args, "", false, 0, deadline, [&](const std::vector<Leftover>& left) {
+        for (const Leftover& l : left)
+            std::printf("%s: left running as it ended: pid %d (%s); asked to stop\n", prefix.c_str(), int(l.pid),
+                        l.command.c_str());
+        std::fflush(stdout);
+    });
     if (ending.status == -1)
         return 1;
-    bool bad = false;
-    for (const Leftover& l : ending.leftovers) {
-        std::printf("gv_test_runner: %s: left running as it ended: pid %d (%s); ended now\n", name.c_str(), int(l.pid),
-                    l.command.c_str());
-        bad = true;
-    }
+    SayKilled(prefix, ending);
+    bool bad = !ending.leftovers.empty() || ending.stuck;
     if (ending.hung) {
         std::printf("gv_test_runner: %s: hung: the run's limit of %d s passed; ended\n", name.c_str(), runLimit);
         bad = true;
@@ -567,6 +664,17 @@ int RunProgram(const std::vector<std::string>& args, const std::string& name, in
     return WEXITSTATUS(ending.status);
 }
 
+// The runner's usage, for its help and for a line on a wrong start.
+constexpr const char* kUsage = "gv_test_runner [--program] [--case-limit=SECONDS] [--run-limit=SECONDS] "
+                               "[--default-run-limit=SECONDS] PROGRAM [ARGUMENTS...]";
+
+// A wrong start: one line naming what is wrong, and the right form.
+int Wrong(const std::string& what)
+{
+    std::fprintf(stderr, "gv_test_runner: %s (usage: %s)\n", what.c_str(), kUsage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -574,8 +682,35 @@ int main(int argc, char** argv)
     int limit = 0, runLimit = 0, defaultRunLimit = 0;
     bool program = false;
     int first = 1;
+    // The runner's options come before the program; any other word beginning "--" there is a
+    // wrong (or mistyped) option, not a program to run.
     for (; first < argc; ++first) {
-        if (std::strcmp(argv[first], "--program") == 0) {
+        const char* arg = argv[first];
+        if (std::strcmp(arg, "--") == 0) {
+            ++first;
+            break;
+        }
+        if (std::strncmp(arg, "--", 2) != 0 && std::strcmp(arg, "-h") != 0)
+            break;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::printf("usage: %s\n"
+                        "Runs a GoogleTest executable of the project; a case that ends the process, or that\n"
+                        "has no end after the case limit (0, the default: no limit), is named and the cases\n"
+                        "after it run in a new process. Past the run limit (0: none) the whole run ends, the\n"
+                        "case it was in named. GV_TEST_TIMEOUT (ctest's limit on the test) ends the run 10 s\n"
+                        "before it: it lowers the run limit, and stands for the default run limit (which\n"
+                        "holds where ctest's limit is not told). What a test process leaves running is named\n"
+                        "at once, asked to stop (SIGTERM), killed if it has not ended a second later, and\n"
+                        "fails the run.\n"
+                        "--program runs any other program (a script, the game) for its leftovers and the run\n"
+                        "limit alone: its exit status is the runner's, unless it left something running or\n"
+                        "hung (then 1); each such line begins \"gv_test_runner: \".\n"
+                        "Exit code: 0 when every case passed and nothing was left running, 1 otherwise, 2 on\n"
+                        "a wrong start.\n",
+                        kUsage);
+            return 0;
+        }
+        if (std::strcmp(arg, "--program") == 0) {
             program = true;
             continue;
         }
@@ -583,38 +718,20 @@ int main(int argc, char** argv)
         const char* text = nullptr;
         for (auto [option, value] : {std::pair{"--case-limit=", &limit}, std::pair{"--run-limit=", &runLimit},
                                      std::pair{"--default-run-limit=", &defaultRunLimit}})
-            if (std::strncmp(argv[first], option, std::strlen(option)) == 0) {
+            if (std::strncmp(arg, option, std::strlen(option)) == 0) {
                 target = value;
-                text = argv[first] + std::strlen(option);
+                text = arg + std::strlen(option);
             }
         if (!target)
-            break;
+            return Wrong(std::string("no option ") + arg);
         char* end = nullptr;
         const long value = std::strtol(text, &end, 10);
-        if (end == text || *end || value < 0 || value > 86400) {
-            std::fprintf(stderr, "gv_test_runner: %s is no count of seconds (0 to 86400)\n", argv[first]);
-            return 2;
-        }
+        if (end == text || *end || value < 0 || value > 86400)
+            return Wrong(std::string(arg) + " is no count of seconds (0 to 86400)");
         *target = int(value);
     }
-    if (first >= argc || std::strcmp(argv[first], "--help") == 0) {
-        std::fprintf(first >= argc ? stderr : stdout,
-                     "usage: gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] [--default-run-limit=SECONDS]\n"
-                     "                      <test executable> [arguments...]\n"
-                     "       gv_test_runner --program [--run-limit=SECONDS] [--default-run-limit=SECONDS]\n"
-                     "                      <program> [arguments...]\n"
-                     "Runs a GoogleTest executable of the project; a case that ends the process, or that\n"
-                     "has no end after the case limit (0, the default: no limit), is named and the cases\n"
-                     "after it run in a new process. Past the run limit (0: none) the whole run ends, the\n"
-                     "case it was in named. GV_TEST_TIMEOUT (ctest's limit on the test) ends the run 10 s\n"
-                     "before it: it lowers the run limit, and stands for the default run limit (which\n"
-                     "holds where ctest's limit is not told). What a test process leaves running is named\n"
-                     "and ended.\n"
-                     "--program runs any other program (a script, the game) for its leftovers and the run\n"
-                     "limit alone: its exit status is the runner's, unless it left something running or\n"
-                     "hung (then 1); each such line begins \"gv_test_runner: \".\n");
-        return first >= argc ? 2 : 0;
-    }
+    if (first >= argc)
+        return Wrong("no program to run");
     // A test with a ctest limit of its own (a case a folder runs by its executable's name, a
     // program's run) tells it: the runner ends the run 10 s before it (for the kills and its
     // lines), so it speaks first, and a program's own limit (gv_play's, 20 s before ctest's)
@@ -693,7 +810,20 @@ int main(int argc, char** argv)
                 filter += (i ? ":" : "") + batch[i];
             runArgs.push_back(filter);
         }
-        const Ending ending = RunOnce(runArgs, record, !firstRun, limit, deadline);
+        // What a process left is named as its end is seen, with the case it was started in.
+        const Ending ending = RunOnce(runArgs, record, !firstRun, limit, deadline, [&](const std::vector<Leftover>& left) {
+            const Record r = ReadRecord(record);
+            for (const Leftover& l : left) {
+                const std::string in = StartedIn(r, l);
+                std::printf("%s: left running as its test process ended: pid %d (%s)%s; asked to stop\n", name.c_str(),
+                            int(l.pid), l.command.c_str(), in.empty() ? "" : (", started in " + in).c_str());
+                leftRunning.push_back(l.command + " (pid " + std::to_string(l.pid) + (in.empty() ? "" : ", from " + in) +
+                                      ")");
+            }
+            std::fflush(stdout);
+        });
+        SayKilled(name, ending);
+        bad = bad || !ending.leftovers.empty() || ending.stuck;
         const int status = ending.status;
         ++processes;
         // The test main's scratch folder (TestMain.cpp), which a process that died or hung
@@ -726,13 +856,6 @@ int main(int argc, char** argv)
         firstRun = false;
         for (auto& e : r.ended)
             outcome[e.first] = e.second;
-        for (const Leftover& l : ending.leftovers) {
-            const std::string in = StartedIn(r, l);
-            std::printf("%s: left running as its test process ended: pid %d (%s)%s; ended now\n", name.c_str(),
-                        int(l.pid), l.command.c_str(), in.empty() ? "" : (", started in " + in).c_str());
-            leftRunning.push_back(l.command + " (pid " + std::to_string(l.pid) + (in.empty() ? "" : ", from " + in) + ")");
-            bad = true;
-        }
         bool wellEnded = !ending.hung && WIFEXITED(status) && r.openCase.empty();
         std::vector<std::string> left;
         for (auto& c : owed)

@@ -6,8 +6,9 @@
 # ended with what it started; a suite whose set-up hangs (each case's, or the one-time one) is
 # given up, the other suites run; past the run's limit (or ahead of ctest's, GV_TEST_TIMEOUT)
 # the run ends, the case named. Programs a case leaves running as its process ends are named
-# with the case, ended, and fail the run.
-#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard|leave|suite_hang|run_limit
+# with the case at once, asked to stop, killed if they do not, and fail the run.
+# The runner's wrong start is one line and exit 2 (usage).
+#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard|leave|leftover|suite_hang|run_limit|usage
 # GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
 set -u
 runner=$1 demo=$2 mode=$3
@@ -116,7 +117,7 @@ leave)
     run GV_DEMO_CRASH=leave --
     [ "$(helpers | wc -l)" = 2 ] || fail "the case started $(helpers | wc -l) programs, not 2"
     for helper in $(helpers); do
-        grep -qE "gv_crash_demo: left running as its test process ended: pid $helper \(sleep 10000[01]\), started in Planted.Crash; ended now" <<<"$out" ||
+        grep -qE "gv_crash_demo: left running as its test process ended: pid $helper \(sleep 10000[01]\), started in Planted.Crash; asked to stop" <<<"$out" ||
             fail "the program $helper is not named as left running by Planted.Crash"
     done
     says "[  FAILED  ] Later.Fails"
@@ -125,6 +126,50 @@ leave)
     [ "$rc" != 0 ] || fail "the runner passed"
     # Reaped by the runner as well: not even a zombie is left to init.
     helpers_gone
+    ;;
+leftover)
+    # One program a case leaves, run by a filter for it and a failing case: named with its case
+    # at once, asked to stop, ended (killed when it does not heed), the case after it counted.
+    # late ends by itself 3 s on: named all the same. server removes its lock file when asked.
+    for row in late forever deaf server; do
+        rm -f "$scratch/log.helper" "$scratch/log.lock"
+        started=$(date +%s%N)
+        run GV_DEMO_CRASH=$row -- --gtest_filter=Planted.Crash:Later.Fails
+        took=$((($(date +%s%N) - started) / 1000000))
+        helper=$(helpers)
+        [ "$(helpers | wc -l)" = 1 ] || fail "row $row: the case started $(helpers | wc -l) programs, not 1"
+        grep -qE "^gv_crash_demo: left running as its test process ended: pid $helper \(.+\), started in Planted.Crash; asked to stop$" <<<"$out" ||
+            fail "row $row: the program $helper is not named as left running by Planted.Crash"
+        says "[  FAILED  ] Later.Fails"
+        says "gv_crash_demo: 1 of 2 cases passed in 1 process; failed: Later.Fails; left running: "
+        [ "$(ran)" = "$(sorted Planted.Crash Later.Fails)" ] || fail "row $row: cases run: $(ran)"
+        [ "$rc" = 1 ] || fail "row $row: the runner ended with $rc, not 1"
+        if [ $row = deaf ]; then
+            says "gv_crash_demo: pid $helper did not stop when asked: killed"
+        else
+            says_not "did not stop when asked"
+        fi
+        [ $row != server ] || [ ! -e "$scratch/log.lock" ] || fail "row $row: its lock file is left: it was not asked to stop"
+        helpers_gone
+        echo "row $row: the runner took $took ms"
+    done
+    ;;
+usage)
+    # A wrong option is said in one line with the right form, exit 2, and nothing runs.
+    for wrong in --case-limt=5 --case-limit=soon --programm; do
+        GV_DEMO_LOG="$scratch/log" "$runner" $wrong "$demo" >"$scratch/out" 2>"$scratch/err"
+        rc=$?
+        [ "$rc" = 2 ] || fail "$wrong: exit $rc, not 2"
+        [ "$(wc -l <"$scratch/err")" = 1 ] || fail "$wrong: $(wc -l <"$scratch/err") lines, not one"
+        grep -qE "^gv_test_runner: .*${wrong} .*\(usage: gv_test_runner .*PROGRAM .*\)$" "$scratch/err" ||
+            fail "$wrong: said $(cat "$scratch/err")"
+        [ ! -s "$scratch/out" ] && [ ! -e "$scratch/log" ] || fail "$wrong: the demo ran"
+    done
+    "$runner" --help >"$scratch/out" 2>"$scratch/err"
+    rc=$?
+    [ "$rc" = 0 ] || fail "--help: exit $rc"
+    grep -q "^usage: gv_test_runner " "$scratch/out" && [ ! -s "$scratch/err" ] || fail "--help said $(cat "$scratch/out" "$scratch/err")"
+    out=$(cat "$scratch/err")
     ;;
 suite_hang)
     # Each case's set-up of a suite of five hangs, and another suite's one-time set-up: each
