@@ -1,4 +1,4 @@
-// gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] <test executable> [arguments...]:
+// gv_test_runner [--program] [--case-limit=SECONDS] [--run-limit=SECONDS] PROGRAM [ARGUMENTS...]:
 // runs a GoogleTest executable of the project (its main is tests/support/TestMain.cpp) as
 // ctest's command. On the green path it is one process as before; when the process dies inside
 // a case (a signal, abort(), a sanitizer's report, exit()), or a case (or a suite's set-up) goes
@@ -11,11 +11,13 @@
 // GV_TEST_TIMEOUT (ctest's limit on the test, where the test sets one) lowers it to end the run
 // before ctest would.
 // What a test process leaves running when it ends (in its process group, or moved out of it:
-// the runner is a child subreaper) is named, ended, and fails the run; what is on its way out
-// (killed, exiting) is waited for to its end, and a helper told to quit has 10 s to end.
+// the runner is a child subreaper) is named at once, asked to stop (SIGTERM), killed if it has
+// not ended within a second, and fails the run; what is on its way out already (killed,
+// exiting) is only waited for.
 // --program runs a program that is no unit-test executable (the game, gv_play, a script) for
 // its leftovers and the run limit alone, passing its exit status on.
-// Exit code: 0 when every case passed (or was skipped) and every process ended well, else 1.
+// Exit code: 0 when every case passed (or was skipped) and every process ended well, else 1;
+// 2 on a wrong start (an option it does not know, no program).
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +33,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -118,7 +121,6 @@ Record ReadRecord(const std::string& path)
     if (!f)
         return r;
     std::string line;
-    int c;
     auto take = [&]() {
         size_t tab = line.find('\t');
         std::string kind = line.substr(0, tab);
@@ -147,14 +149,17 @@ Record ReadRecord(const std::string& path)
         }
         line.clear();
     };
-    while ((c = std::fgetc(f)) != EOF) {
-        if (c == '\n')
-            take();
-        else
-            line += static_cast<char>(c);
+    // Read whole, then split: a shard's record holds thousands of lines.
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    std::fclose(f);
+    for (size_t at = 0, eol; (eol = text.find('\n', at)) != std::string::npos; at = eol + 1) {
+        line.assign(text, at, eol - at);
+        take();
     }
     // A line the process was cut off in the middle of is no event.
-    std::fclose(f);
     return r;
 }
 
@@ -348,6 +353,8 @@ using Clock = std::chrono::steady_clock;
 // How long what a test process left has to end when asked to: an Xvfb or a game that takes
 // SIGTERM as a quit request ends within it; the wait ends at the last one's end.
 constexpr std::chrono::milliseconds kStopGrace{1000};
+// How long the killed have to be gone once the run's limit has passed.
+constexpr std::chrono::seconds kKillGrace{5};
 
 // A hung test process is killed; what its group holds besides (a server the case started) is
 // asked to stop, to tidy up after itself, and killed after the grace.
@@ -440,13 +447,32 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t parent = ::getpid();
+    // The test's environment, made before the child is: a vforked child only makes system calls.
+    const std::string recordVar = "GV_TEST_RECORD=" + record;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view var(*e);
+        auto is = [&](std::string_view name) { return var.substr(0, name.size() + 1) == std::string(name) + "="; };
+        // The rerun names its cases, which are of this process's shard already.
+        if (is("GV_TEST_RECORD") ||
+            (rerun && (is("GTEST_FILTER") || is("GTEST_TOTAL_SHARDS") || is("GTEST_SHARD_INDEX"))))
+            continue;
+        envp.push_back(*e);
+    }
+    if (!record.empty())
+        envp.push_back(const_cast<char*>(recordVar.c_str()));
+    envp.push_back(nullptr);
     // Its end is waited for with a timeout: SIGCHLD is taken by sigtimedwait, not delivered.
     sigset_t chld, before;
     ::sigemptyset(&chld);
     ::sigaddset(&chld, SIGCHLD);
     ::sigprocmask(SIG_BLOCK, &chld, &before);
     Ending ending;
-    pid_t pid = ::fork();
+    // vfork: in front of every test, a copy of the runner's pages for a child that only
+    // execs would be the runner's dearest step. The child shares the runner's memory until
+    // then: it says why it could not start through `startErrno`.
+    volatile int startErrno = 0;
+    pid_t pid = ::vfork();
     if (pid < 0) {
         std::perror("gv_test_runner: fork");
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -462,18 +488,12 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
         if (::getppid() != parent)
             ::_exit(127);
 #endif
-        if (!record.empty())
-            ::setenv("GV_TEST_RECORD", record.c_str(), 1);
-        if (rerun) {
-            // The rerun names its cases, which are of this process's shard already.
-            ::unsetenv("GTEST_FILTER");
-            ::unsetenv("GTEST_TOTAL_SHARDS");
-            ::unsetenv("GTEST_SHARD_INDEX");
-        }
-        ::execvp(argv[0], argv.data());
-        std::fprintf(stderr, "gv_test_runner: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        ::execvpe(argv[0], argv.data(), envp.data());
+        startErrno = errno;
         ::_exit(127);
     }
+    if (startErrno)
+        std::fprintf(stderr, "gv_test_runner: cannot run %s: %s\n", argv[0], std::strerror(startErrno));
     ::setpgid(pid, pid); // also here: a signal forwarded at once must find the group
     ending.pid = pid;
     g_child = pid;
@@ -526,20 +546,23 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     for (const Leftover& l : found)
         if (!l.dying)
             ::kill(l.pid, SIGTERM);
-    const std::vector<pid_t> unheeded = WaitForEnds(stopping, std::min(deadline, Clock::now() + kStopGrace), chld);
+    // The grace holds past the run's limit too: the runner ends its run well before ctest would.
+    const std::vector<pid_t> unheeded = WaitForEnds(stopping, Clock::now() + kStopGrace, chld);
     for (const Leftover& l : ending.leftovers)
         if (std::find(unheeded.begin(), unheeded.end(), l.pid) != unheeded.end())
             ending.killed.push_back(l.pid);
     // Killed and reaped (a hung case's helpers with them), not left to init as zombies: until
     // nothing of the test's is left, or the run's limit passes (a process that never leaves
-    // the kernel). What a leftover started in the meantime goes too.
+    // the kernel; a few seconds more when it has passed already). What a leftover started in
+    // the meantime goes too.
+    const Clock::time_point killBound = std::max(deadline, Clock::now() + kKillGrace);
     for (;;) {
         ReapChildren(0, nullptr, nullptr);
         const std::vector<Leftover> still = FindLeftovers(pid);
         const bool groupGone = ::kill(-pid, 0) != 0;
         if (still.empty() && groupGone)
             break;
-        if (Clock::now() >= deadline) {
+        if (Clock::now() >= killBound) {
             std::string pids;
             for (const Leftover& l : still)
                 pids += " " + std::to_string(l.pid);
@@ -560,7 +583,7 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
             timespec pause{0, 20000000};
             ::sigtimedwait(&chld, nullptr, &pause);
         }
-        WaitForEnds(killed, deadline, chld);
+        WaitForEnds(killed, killBound, chld);
     }
     g_child = 0;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
