@@ -15,6 +15,9 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -37,6 +40,14 @@ std::string RunAlone(const std::vector<uint8_t>& input)
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // What the input's process started and left at its end (a target's clean-up after a crash,
+    // which ends once its process has) comes to the driver, a child subreaper: it is waited
+    // for to its end, so nothing of one input outlives it.
+    for (;;) {
+        const pid_t left = ::waitpid(-1, nullptr, 0);
+        if (left < 0 && errno != EINTR)
+            break;
     }
     if (WIFSIGNALED(status))
         return std::string("ended by signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
@@ -90,6 +101,9 @@ int ReplayCorpus(int argc, char** argv)
     }
     if (each) {
         // Every input, each in a process of its own: a failure is named and the rest still run.
+#ifdef __linux__
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
         size_t failed = 0;
         for (size_t i = 0; i < seeds.size(); ++i) {
             g_input = names[i];

@@ -6,6 +6,7 @@
 // bytes; after a frame of play a save loads again.
 // Every element is also given to a scene's base loader in both modes; what loads stays
 // within the list limits and writes back into a document that loads to the same lists.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "files/FileIndex.h"
@@ -197,9 +199,14 @@ void PlantedDifference(const std::string& save)
     }
 }
 
+// The process that removes the scratch folder, and the end of its pipe this process holds.
+pid_t g_remover = -1;
+int g_removerPipe = -1;
+
 // Removes the scratch folder when the fuzzer ends in any way, an abort or a sanitizer's exit
 // too (neither runs the exit handlers): a process of its own waits for this one's end, seen
-// as the end of a pipe only this one writes, and then removes the folder.
+// as the end of a pipe only this one writes, and then removes the folder. On an ordinary exit
+// the exit handler ends it first and waits for it (EndRemover): nothing outlives the fuzzer.
 void RemoveWhenThisProcessEnds(const fs::path& folder)
 {
     int ends[2];
@@ -227,10 +234,23 @@ void RemoveWhenThisProcessEnds(const fs::path& folder)
         ::_exit(0);
     }
     ::close(ends[0]);
-    if (pid < 0)
+    if (pid < 0) {
         ::close(ends[1]);
-    else
-        ::fcntl(ends[1], F_SETFD, FD_CLOEXEC); // held by this process alone
+        return;
+    }
+    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC); // held by this process alone
+    g_remover = pid;
+    g_removerPipe = ends[1];
+}
+
+void EndRemover()
+{
+    if (g_remover <= 0)
+        return;
+    ::close(g_removerPipe);
+    while (::waitpid(g_remover, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    g_remover = -1;
 }
 
 // The running game, made once: a scratch data folder with the start files, user folders
@@ -253,6 +273,7 @@ struct Game {
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(scratch, ec);
+            EndRemover();
         });
         for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR"})
             ::setenv(var, (root / var).c_str(), 1);
