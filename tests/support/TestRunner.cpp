@@ -437,7 +437,8 @@ off_t RecordSize(const std::string& record)
 }
 
 // Runs the executable once. With a limit, a process whose record has not grown for that many
-// seconds is ended (its whole process group: programs a case started go too).
+// seconds is ended (its whole process group: programs a case started go too). `named` is told
+// what the process left running as soon as its end is seen, before any is asked to stop.
 Ending RunOnce(const std::vector<std::string>& args, const std::string& record, bool rerun, int limit,
                std::chrono::steady_clock::time_point deadline,
                const std::function<void(const std::vector<Leftover>&)>& named)
@@ -494,7 +495,8 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     }
     if (startErrno)
         std::fprintf(stderr, "gv_test_runner: cannot run %s: %s\n", argv[0], std::strerror(startErrno));
-    ::setpgid(pid, pid); // also here: a signal forwarded at once must find the group
+    // The runner goes on once the child has exec'd (or ended): its group is made already, for
+    // a signal forwarded at once to find.
     ending.pid = pid;
     g_child = pid;
     if (g_stopSignal)
