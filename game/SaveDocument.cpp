@@ -319,41 +319,45 @@ std::string WhyNoSaveGame(const TiXmlDocument& doc)
     return {};
 }
 
+namespace {
+
+// The name the save was moved to, "" when it stays: the first free one, so the line that
+// says it never has to look for it again (a freed earlier name is taken before a later one).
+std::string MoveDamagedSaveAside(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size < static_cast<uintmax_t>(kMinDamagedSaveBytes))
+        return {};
+    // Every damaged save is kept: a later one never replaces an earlier one set aside.
+    for (int n = 1; n <= kMaxDamagedSaves; ++n) {
+        std::string aside = DamagedSaveName(path, n);
+        if (fs::exists(aside, ec) || ec)
+            continue;
+        fs::rename(path, aside, ec);
+        return ec ? std::string() : aside;
+    }
+    return {};
+}
+
+} // namespace
+
 bool SetUnusableSaveAside(const std::string& path, const std::string& why)
 {
-    const bool moved = SetDamagedSaveAside(path);
+    const std::string aside = MoveDamagedSaveAside(path);
     const std::string reason = why.empty() ? std::string("it cannot be read") : why;
-    if (moved) {
-        std::string aside = DamagedSaveName(path, 1);
-        std::error_code ec;
-        for (int n = kMaxDamagedSaves; n >= 1; --n)
-            if (fs::exists(DamagedSaveName(path, n), ec)) {
-                aside = DamagedSaveName(path, n);
-                break;
-            }
+    if (!aside.empty()) {
         Fw::WarnOut("SaveGame: %s: %s; it is kept as %s\n", path.c_str(), reason.c_str(),
                     aside.c_str());
     } else if (!why.empty()) {
         Fw::WarnOut("SaveGame: %s: %s\n", path.c_str(), why.c_str());
     }
-    return moved;
+    return !aside.empty();
 }
 
 bool SetDamagedSaveAside(const std::string& path)
 {
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size < static_cast<uintmax_t>(kMinDamagedSaveBytes))
-        return false;
-    // Every damaged save is kept: a later one never replaces an earlier one set aside.
-    for (int n = 1; n <= kMaxDamagedSaves; ++n) {
-        const std::string aside = DamagedSaveName(path, n);
-        if (fs::exists(aside, ec) || ec)
-            continue;
-        fs::rename(path, aside, ec);
-        return !ec;
-    }
-    return false;
+    return !MoveDamagedSaveAside(path).empty();
 }
 
 std::string DamagedSaveName(const std::string& path, int n)
