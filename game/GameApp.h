@@ -105,7 +105,7 @@ public:
     // Waits for the loading worker (shut-down and tests).
     void JoinLoadingWorker();
 
-    // Save game (SaveGame.cpp).
+    // Save game (GameAppSave.cpp).
     bool SaveGame(const std::string& path);
     bool LoadGame(const std::string& path);
     void ResetProgress();
@@ -117,7 +117,7 @@ public:
     // True while LoadGame runs: the profile save writes nothing then.
     bool IsLoadingSave() const { return m_bLoadingSave; }
     // Logs a failed save (errno `error`, `reason` in words) and tells the player, once until a
-    // save succeeds again: in a message box, else in the game's own.
+    // save succeeds again: in a message box, else in the game's own (SaveFailure.cpp).
     void ReportSaveFailure(const std::string& path, int error, const std::string& reason);
     // A screen the game cannot go on without no longer reads (its data changed under the
     // running game): said in a message box, else in the game's own, with the remedy; the game

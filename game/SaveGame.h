@@ -1,13 +1,15 @@
 #pragma once
 // Writing and reading save documents on disk, and the checks that keep a player name from
-// steering a path. The save game itself (SaveGame, LoadGame and the progress readers) are
-// members of GameApp.
+// steering a path: the reading in SaveDocument.cpp, the writing in SaveWrite.cpp. The save game
+// itself (SaveGame, LoadGame and the progress readers) are members of GameApp
+// (GameAppSave.cpp), and a failed save is told by SaveFailure.cpp.
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 class TiXmlDocument;
+class TiXmlNode;
 
 // The save game format version; files of any other version are refused.
 constexpr int kSaveGameVersion = 18;
@@ -29,6 +31,9 @@ bool IsSafePlayerName(const std::string& name);
 bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path);
 // Why the last WriteSaveDocument of this thread failed (error: its errno).
 std::string SaveWriteError(int error);
+// True when the last WriteSaveDocument of this thread refused the document itself (larger than
+// the game reads back) before any file was touched.
+bool SaveWriteRefused();
 // Called once by WriteSaveDocument after part of the bytes reached the temporary file
 // (tests interrupt the writer there).
 extern std::function<void()> gSaveWriteProbe;
@@ -42,6 +47,10 @@ extern std::function<void()> gSaveWriteProbe;
 // replaces the first) only the first copy is kept. What was changed, and why a save was refused, go to `notes`, one line
 // each.
 bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<std::string>* notes = nullptr);
+// Drops the text standing between elements under top (none in a save the game writes), said
+// in one line to `note`; text that is an element's whole content stays. The reader applies it
+// to what it reads and the game's save to its document before writing.
+void DropTextBetweenElements(TiXmlNode* top, const std::function<void(std::string)>& note);
 // Why a document ReadSaveDocument read is no save of this game (no root, another root, no or
 // another version); "" when it is one.
 std::string WhyNoSaveGame(const TiXmlDocument& doc);

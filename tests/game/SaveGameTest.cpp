@@ -269,6 +269,21 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
     EXPECT_EQ(ReadFile(SavePath() + ".bad3"), "<GameApp version=\"21\" />");
 }
 
+// A damaged save goes to the first free name, and the line says that name, also where the
+// player has taken away an earlier one set aside and a later one stays.
+TEST_F(SaveGameTest, ASaveSetAsideIsNamedWhereItWentWhenAnEarlierNameWasFreedAgain)
+{
+    const std::string damaged = "<GameApp version=\"20\" />";
+    WriteFile(SavePath() + ".bad2", "kept by the player");
+    WriteFile(SavePath(), damaged);
+    platform::ScopedLogCapture log;
+    EXPECT_FALSE(app->LoadGame(SavePath()));
+    EXPECT_EQ(ReadFile(SavePath() + ".bad"), damaged);
+    EXPECT_EQ(ReadFile(SavePath() + ".bad2"), "kept by the player");
+    EXPECT_EQ(log.Text(), "SaveGame: " + SavePath() + ": it is of version \"20\", not 18; it is kept as " + SavePath() +
+                              ".bad\n");
+}
+
 // A hand-edited save reads as it did: text between elements (a note, a stray line) is ignored,
 // named in one line, and the save loads, is saved and loads again, nothing set aside; text that
 // is an element's whole content is kept.

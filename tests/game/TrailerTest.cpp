@@ -248,7 +248,7 @@ TEST_F(TrailerTest, AVoiceInAnArchiveChangedUnderTheGameIsReadAgainOrSaidAsChang
         ASSERT_TRUE(WriteGroupArchive(records, data.Path() / "voices.grp", error)) << error;
         std::filesystem::remove_all(data.Path() / "packing");
     };
-    const fs::path grp = data.Path() / "voices.grp";
+    const std::filesystem::path grp = data.Path() / "voices.grp";
     const struct {
         const char* change;
         std::function<void()> make;
