@@ -54,6 +54,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace playthrough {
@@ -3248,21 +3249,44 @@ bool ExpandPlays(const std::string& folder, std::vector<Command>& commands, Resu
     return true;
 }
 
-// The names of the widgets every layout file of the data folder declares.
+// The names of the widgets a layout file declares (none for another file).
+std::vector<std::string> WidgetsOfLayout(const std::string& path)
+{
+    std::vector<std::string> names;
+    TiXmlDocument doc;
+    if (doc.LoadFile(path) && doc.RootElement() && doc.RootElement()->ValueStr() == "WidgetLayout")
+        for (const TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
+            if (const char* name = w->Attribute("name"))
+                names.push_back(name);
+    return names;
+}
+
+// The names of the widgets every layout file of the data folder declares. Parsing the data's
+// XML was most of a short run's cost, so what a file declares is kept for the process by the
+// file's bytes: a file a test changed is parsed again, one with the same bytes (a copy of the
+// data too) is not.
 std::set<std::string> DeclaredWidgets(const std::string& dataFolder)
 {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::vector<std::string>> byBytes;
+    const std::lock_guard<std::mutex> lock(mutex);
     std::set<std::string> names;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(dataFolder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".xml")
             continue;
-        TiXmlDocument doc;
-        if (!doc.LoadFile(it->path().string()) || !doc.RootElement() || doc.RootElement()->ValueStr() != "WidgetLayout")
+        const std::string path = it->path().string();
+        std::string bytes;
+        if (platform::ReadRegularFile(path, bytes, uint64_t(1) << 30) != platform::FileReadResult::Ok) {
+            const std::vector<std::string> declared = WidgetsOfLayout(path);
+            names.insert(declared.begin(), declared.end());
             continue;
-        for (const TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
-            if (const char* name = w->Attribute("name"))
-                names.insert(name);
+        }
+        auto known = byBytes.find(bytes);
+        if (known == byBytes.end())
+            known = byBytes.emplace(std::move(bytes), WidgetsOfLayout(path)).first;
+        names.insert(known->second.begin(), known->second.end());
     }
     return names;
 }

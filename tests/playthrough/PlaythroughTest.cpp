@@ -765,6 +765,32 @@ TEST(PlaythroughHarness, DataLackingAPictureFailWithItsName)
         << r.failure;
 }
 
+// A widget of the bar that the main menu looks up (its layout not loaded) renamed in the data
+// between two runs of one process, the file's length kept: the second run fails naming it, so
+// what the harness keeps of the layouts from one run to the next follows their bytes.
+TEST(PlaythroughHarness, ALayoutChangedBetweenRunsIsReadAsItNowIs)
+{
+    gvtest::TempDir data;
+    CopyTheData(data.Path());
+    const fs::path layout = data.Path() / "screen" / "GameMenu" / "layout.xml";
+    const std::string script = "until-state STATE_MAIN_MENU 10\n";
+    FreshUserData();
+    const Result before = RunScript(data.Path().string(), script, "t.play");
+    ASSERT_TRUE(before.passed) << Describe(before);
+    std::string xml = gvtest::ReadFile(layout);
+    const std::string declared = "name=\"GAMEMENU_coulisse\"";
+    const size_t at = xml.find(declared);
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, declared.size(), "name=\"GAMEMENU_coulissX\"");
+    gvtest::WriteFile(layout, xml);
+    FreshUserData();
+    const Result after = RunScript(data.Path().string(), script, "t.play");
+    EXPECT_FALSE(after.passed);
+    EXPECT_NE(after.failure.find("the game looked up the widget \"GAMEMENU_coulisse\" and the screen has none"),
+              std::string::npos)
+        << after.failure;
+}
+
 // The main menu's ghost showing a clip that ffmpeg made and a disk damaged (a byte of its
 // first page changed): the game draws every frame of the run to the main menu and names the
 // clip once, with the decoder's reason, and the run goes on.

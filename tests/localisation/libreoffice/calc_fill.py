@@ -55,14 +55,6 @@ def load(desktop, source):
     return doc
 
 
-def untouched(desktop, source, target):
-    doc = load(desktop, source)
-    try:
-        doc.storeToURL(uno.systemPathToFileUrl(target), (prop("FilterName", FILTER),))
-    finally:
-        doc.close(True)
-
-
 def merge(sheet, rows, is_text):
     # Two pairs of neighbouring text rows, apart from each other.
     pairs = [n for n in range(1, len(rows) - 1) if is_text(rows[n]) and is_text(rows[n + 1])]
@@ -76,9 +68,13 @@ def merge(sheet, rows, is_text):
         block.merge(True)
 
 
-def fill(desktop, source, target, clear_others, merging):
+def fill(desktop, source, target, clear_others, merging, untouched_target):
     doc = load(desktop, source)
     try:
+        # Saved before any change, the workbook is what Calc saves of the file opened alone
+        # (one opening of the workbook serves both: it is most of Calc's work).
+        if untouched_target:
+            doc.storeToURL(uno.systemPathToFileUrl(untouched_target), (prop("FilterName", FILTER),))
         sheet = doc.Sheets.getByIndex(0)
         cursor = sheet.createCursor()
         cursor.gotoEndOfUsedArea(False)
@@ -136,9 +132,7 @@ def main():
     try:
         context = connect(pipe, office)
         desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
-        if untouched_target:
-            untouched(desktop, source, untouched_target)
-        filled = fill(desktop, source, target, "--clear-others" in flags, "--merge" in flags)
+        filled = fill(desktop, source, target, "--clear-others" in flags, "--merge" in flags, untouched_target)
         try:
             desktop.terminate()
         except Exception:
