@@ -264,9 +264,12 @@ std::vector<std::string> DescribeGameHooks()
     add(gResourceCache, "studio: resource cache, " +
                             std::to_string(gResourceCache ? gResourceCache->GetBudgetMegabytes() : 0) + " MB");
     add(gResourceCache && gResourceCache->Watch().IsRunning(), "studio: folder watch");
-    add(true, "studio: widget resources: " + NameOfType(typeid(hxGetWidgetResources())));
-    add(true, "graphics: services: " + NameOfType(typeid(Fw::GetGraphicsServices())) +
-                  (&Fw::GetGraphicsServices() == &Fw::ApplicationGraphicsServices() ? ", the application's" : ""));
+    // Fetched before typeid: its dynamic type is the point, and a call inside typeid reads as if unevaluated.
+    const auto& widgetResources = hxGetWidgetResources();
+    const auto& graphicsServices = Fw::GetGraphicsServices();
+    add(true, "studio: widget resources: " + NameOfType(typeid(widgetResources)));
+    add(true, "graphics: services: " + NameOfType(typeid(graphicsServices)) +
+                  (&graphicsServices == &Fw::ApplicationGraphicsServices() ? ", the application's" : ""));
     const GameApp* app = GetGameApp();
     // Where the game's files come from: the index and the file-access interface.
     add(IsFileIndexBuilt(), std::string("files: file index on ") +

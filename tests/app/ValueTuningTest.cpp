@@ -243,10 +243,10 @@ TEST_F(ModValReparse, ErrorsNameTheFileAndLine)
 TEST_F(ModValReparse, AltRThatFindsNothingClearsTheHeldKeys)
 {
     gvtest::TestApp app;
-    app.widgetManager->keyDown['W'] = true;
+    app.widgetManager->keyDown[int{'W'}] = true; // a key code, as the window's key events give it
     app.altDown = true;
     app.HandleDebugKey('R');
-    EXPECT_FALSE(app.widgetManager->keyDown['W']);
+    EXPECT_FALSE(app.widgetManager->keyDown[int{'W'}]);
     EXPECT_EQ(Boxes().size(), 1u);
 }
 

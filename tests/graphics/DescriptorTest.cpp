@@ -392,8 +392,8 @@ TEST(FontDescriptor, AcceptedCommandsFillTheLayers)
     EXPECT_EQ(m->glyphs['a'].offsetX, 1);
     EXPECT_EQ(m->glyphs['a'].offsetY, -2);
     EXPECT_EQ(m->glyphs['a'].order, 3);
-    EXPECT_EQ(m->glyphs['a'].kerning['V'], int8_t(-44)); // -300 truncated to 8 bits
-    EXPECT_EQ(m->glyphs['a'].kerning['b'], 5);
+    EXPECT_EQ(m->glyphs['a'].kerning[static_cast<unsigned char>('V')], int8_t(-44)); // -300 truncated to 8 bits
+    EXPECT_EQ(m->glyphs['a'].kerning[static_cast<unsigned char>('b')], 5);
     EXPECT_EQ(m->defaultHeight, 8); // computed before the offsets were set
     EXPECT_EQ(m->colorMult, Color(255, 0, 0, 255));
     EXPECT_EQ(m->colorAdd, Color(255, 127, 0, 255));
@@ -416,7 +416,7 @@ TEST(FontDescriptor, AcceptedCommandsFillTheLayers)
 
     GlyphLayer* c = run.Layer("COPY");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->glyphs['a'].kerning['V'], int8_t(-44));
+    EXPECT_EQ(c->glyphs['a'].kerning[static_cast<unsigned char>('V')], int8_t(-44));
     EXPECT_EQ(c->baseOrder, -5);
     EXPECT_EQ(c->requiredTags, m->requiredTags);
     EXPECT_EQ(c->GetImage(), m->GetImage()); // referred to, not copied
