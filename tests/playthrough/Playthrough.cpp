@@ -3249,26 +3249,36 @@ bool ExpandPlays(const std::string& folder, std::vector<Command>& commands, Resu
     return true;
 }
 
-// The names of the widgets a layout file declares (none for another file).
-std::vector<std::string> WidgetsOfLayout(const std::string& path)
+// The names of the widgets a layout document declares (none for another file).
+std::vector<std::string> WidgetsOfLayout(const TiXmlDocument& doc)
 {
     std::vector<std::string> names;
-    TiXmlDocument doc;
-    if (doc.LoadFile(path) && doc.RootElement() && doc.RootElement()->ValueStr() == "WidgetLayout")
+    if (doc.RootElement() && doc.RootElement()->ValueStr() == "WidgetLayout")
         for (const TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
             if (const char* name = w->Attribute("name"))
                 names.push_back(name);
     return names;
 }
 
+// A digest of a file's bytes (its size and two unrelated 64-bit hashes): the bytes themselves
+// as keys kept the whole data's XML in memory, which a long play-through's memory bound saw.
+std::string BytesDigest(const std::string& bytes)
+{
+    uint64_t fnv = 14695981039346656037ULL;
+    for (const unsigned char c : bytes)
+        fnv = (fnv ^ c) * 1099511628211ULL;
+    return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes)) + ":" +
+           std::to_string(fnv);
+}
+
 // The names of the widgets every layout file of the data folder declares. Parsing the data's
-// XML was most of a short run's cost, so what a file declares is kept for the process by the
-// file's bytes: a file a test changed is parsed again, one with the same bytes (a copy of the
-// data too) is not.
+// XML was most of a short run's cost, so what a file declares is kept for the process by a
+// digest of the file's bytes: a file a test changed is parsed again, one with the same bytes
+// (a copy of the data too) is not.
 std::set<std::string> DeclaredWidgets(const std::string& dataFolder)
 {
     static std::mutex mutex;
-    static std::unordered_map<std::string, std::vector<std::string>> byBytes;
+    static std::unordered_map<std::string, std::vector<std::string>> byDigest;
     const std::lock_guard<std::mutex> lock(mutex);
     std::set<std::string> names;
     std::error_code ec;
@@ -3276,16 +3286,16 @@ std::set<std::string> DeclaredWidgets(const std::string& dataFolder)
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".xml")
             continue;
-        const std::string path = it->path().string();
         std::string bytes;
-        if (platform::ReadRegularFile(path, bytes, uint64_t(1) << 30) != platform::FileReadResult::Ok) {
-            const std::vector<std::string> declared = WidgetsOfLayout(path);
-            names.insert(declared.begin(), declared.end());
+        if (platform::ReadRegularFile(it->path(), bytes, uint64_t(1) << 30) != platform::FileReadResult::Ok)
             continue;
+        const std::string digest = BytesDigest(bytes);
+        auto known = byDigest.find(digest);
+        if (known == byDigest.end()) {
+            TiXmlDocument doc;
+            doc.Parse(bytes.c_str());
+            known = byDigest.emplace(digest, doc.Error() ? std::vector<std::string>() : WidgetsOfLayout(doc)).first;
         }
-        auto known = byBytes.find(bytes);
-        if (known == byBytes.end())
-            known = byBytes.emplace(std::move(bytes), WidgetsOfLayout(path)).first;
         names.insert(known->second.begin(), known->second.end());
     }
     return names;
