@@ -41,7 +41,9 @@ FileReadResult ReadRegularFile(const std::filesystem::path& path, std::string& b
                 // The file may have grown since the fstat: read on, one byte past the limit at most.
                 if (bytes.size() > maxBytes)
                     break;
-                bytes.resize(size_t(std::min<uint64_t>(maxBytes + 1, bytes.size() + 65536)));
+                // Up to one byte past the limit: a limit of the largest size must not wrap.
+                const uint64_t room = maxBytes - bytes.size();
+                bytes.resize(bytes.size() + size_t(room >= 65536 ? 65536 : room + 1));
             }
             const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR)

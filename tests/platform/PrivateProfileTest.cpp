@@ -187,6 +187,9 @@ TEST_F(PrivateProfileTest, OnlyRegularFilesOfASaneSizeAreRead)
     EXPECT_EQ(ReadRegularFile(File("ten.ini"), bytes, 10), FileReadResult::Ok);
     EXPECT_EQ(bytes, "0123456789");
     EXPECT_EQ(ReadRegularFile(File("ten.ini"), bytes, 9), FileReadResult::TooLarge);
+    // No limit at all (the largest one) reads the file as it is.
+    EXPECT_EQ(ReadRegularFile(File("ten.ini"), bytes, UINT64_MAX), FileReadResult::Ok);
+    EXPECT_EQ(bytes, "0123456789");
 }
 
 // A game killed inside an ini write leaves its temporary "<file>.tmp<pid>-<n>" beside the
