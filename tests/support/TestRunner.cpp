@@ -169,7 +169,8 @@ struct Leftover {
     long long startNs = -1; // on the boot clock
     std::string command;
     pid_t pgrp = 0;
-    bool dying = false; // exiting, or a fatal signal is pending: on its way out
+    bool dying = false;      // exiting, a fatal signal pending, or its input ended: on its way out
+    bool inputEnded = false; // its input is a pipe no process of the test's writes to
 };
 
 // How a process ended: its wait status, and whether the runner ended it for a hang.
@@ -301,6 +302,44 @@ void ReapChildren(pid_t testPid, int* status, bool* testEnded)
         }
 }
 
+// What /proc/<pid>/fd/<fd> links to ("pipe:[123]"), "" when it cannot be read.
+std::string FdTarget(pid_t pid, int fd)
+{
+    char path[64], target[128];
+    std::snprintf(path, sizeof path, "/proc/%d/fd/%d", int(pid), fd);
+    const ssize_t n = ::readlink(path, target, sizeof target - 1);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
+}
+
+// Whether `pid` holds the pipe `pipe` open for writing.
+bool WritesTo(pid_t pid, const std::string& pipe)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/fd", int(pid));
+    DIR* d = ::opendir(path);
+    if (!d)
+        return false;
+    bool writes = false;
+    while (dirent* e = ::readdir(d)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (!end || *end || fd < 0 || FdTarget(pid, int(fd)) != pipe)
+            continue;
+        char info[64];
+        std::snprintf(info, sizeof info, "/proc/%d/fdinfo/%ld", int(pid), fd);
+        if (FILE* f = std::fopen(info, "r")) {
+            char line[128];
+            unsigned flags = 0;
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "flags: %o", &flags) == 1)
+                    writes = writes || (flags & O_ACCMODE) != O_RDONLY;
+            std::fclose(f);
+        }
+    }
+    ::closedir(d);
+    return writes;
+}
+
 // The live processes the test process (group `group`) left: those of its group, and the
 // runner's other descendants, which the subreaper took on when their parents ended.
 std::vector<Leftover> FindLeftovers(pid_t group)
@@ -341,9 +380,26 @@ std::vector<Leftover> FindLeftovers(pid_t group)
                 break;
             up = it->second.ppid;
         }
-        if (ours)
-            found.push_back({pid, info.startTicks < 0 ? -1 : info.startTicks * (1000000000LL / ticks), CommandOf(pid),
-                             info.pgrp, Dying(pid, info)});
+        if (ours) {
+            const std::string command = CommandOf(pid);
+            // No command line: it has let go of its memory on its way out.
+            const bool exiting = command.empty() || command[0] == '[';
+            found.push_back({pid, info.startTicks < 0 ? -1 : info.startTicks * (1000000000LL / ticks), command,
+                             info.pgrp, exiting || Dying(pid, info)});
+        }
+    }
+    // A process whose input is a pipe nothing of the test's writes to any more sees its end at
+    // its next read (the sanitizer runtime's symbolizer, which the test process fed): on its way
+    // out too. A pipe the runner's own input is comes from outside the test.
+    const std::string ownInput = FdTarget(self, 0);
+    for (Leftover& l : found) {
+        const std::string input = FdTarget(l.pid, 0);
+        if (l.dying || input.rfind("pipe:", 0) != 0 || input == ownInput)
+            continue;
+        bool written = false;
+        for (const Leftover& other : found)
+            written = written || (other.pid != l.pid && WritesTo(other.pid, input));
+        l.dying = l.inputEnded = !written;
     }
     return found;
 }
@@ -550,6 +606,15 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
             ::kill(l.pid, SIGTERM);
     // The grace holds past the run's limit too: the runner ends its run well before ctest would.
     const std::vector<pid_t> unheeded = WaitForEnds(stopping, Clock::now() + kStopGrace, chld);
+    // What looked on its way out and is still there after the grace was left running all the
+    // same: named now.
+    std::vector<Leftover> late;
+    for (const Leftover& l : found)
+        if (l.inputEnded && std::find(unheeded.begin(), unheeded.end(), l.pid) != unheeded.end())
+            late.push_back(l);
+    if (!late.empty() && named)
+        named(late);
+    ending.leftovers.insert(ending.leftovers.end(), late.begin(), late.end());
     for (const Leftover& l : ending.leftovers)
         if (std::find(unheeded.begin(), unheeded.end(), l.pid) != unheeded.end())
             ending.killed.push_back(l.pid);
