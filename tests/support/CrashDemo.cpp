@@ -1,7 +1,8 @@
 // A test executable whose first case ends the process when GV_DEMO_CRASH says how (segv,
 // abort, exit), never ends (hang) or starts programs it leaves running (leave: two sleepers, one
 // moved out of the process group; late: one that ends 3 s on; forever; deaf: one that ignores
-// SIGTERM; server: one that removes its lock file on SIGTERM), with a failing
+// SIGTERM; server: one that removes its lock file on SIGTERM; reader, deafreader: one fed
+// through a pipe from the case's process that ends, or not, at its input's end), with a failing
 // case after it: the tests of gv_test_runner run it. Each case writes its name and process id
 // into the file GV_DEMO_LOG names, so a check sees which cases ran and in which process; the
 // programs a case starts write theirs beside it (<log>.helper).
@@ -113,6 +114,31 @@ void EndTheProcess(const char* how)
         while (::read(ready[0], &c, 1) < 0 && errno == EINTR) {
         }
         ::close(ready[0]);
+    } else if (std::strcmp(how, "reader") == 0 || std::strcmp(how, "deafreader") == 0) {
+        // A program fed through a pipe only this process writes to, as a sanitizer runtime
+        // feeds its symbolizer: at the end of its input it ends a moment later (reader) or
+        // stays (deafreader).
+        int feed[2];
+        if (::pipe(feed) != 0)
+            return;
+        const bool stays = std::strcmp(how, "deafreader") == 0;
+        if (::fork() == 0) {
+            ::dup2(feed[0], 0);
+            ::close(feed[0]);
+            ::close(feed[1]);
+            NoteHelper();
+            char c;
+            ssize_t n;
+            while ((n = ::read(0, &c, 1)) != 0)
+                if (n < 0 && errno != EINTR)
+                    break;
+            if (stays)
+                for (;;)
+                    ::pause();
+            ::usleep(300000);
+            ::_exit(0);
+        }
+        ::close(feed[0]); // the write end stays open until this process ends
     } else if (std::strcmp(how, "hang") == 0) {
         // A program the case started hangs with it; its id goes beside the log, so a check
         // sees it ended with the case.

@@ -8,7 +8,7 @@
 # the run ends, the case named. Programs a case leaves running as its process ends are named
 # with the case at once, asked to stop, killed if they do not, and fail the run.
 # The runner's wrong start is one line and exit 2 (usage).
-#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard|leave|leftover|suite_hang|run_limit|usage
+#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard|leave|leftover|reader|suite_hang|run_limit|usage
 # GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
 set -u
 runner=$1 demo=$2 mode=$3
@@ -152,6 +152,27 @@ leftover)
         [ $row != server ] || [ ! -e "$scratch/log.lock" ] || fail "row $row: its lock file is left: it was not asked to stop"
         helpers_gone
         echo "row $row: the runner took $took ms"
+    done
+    ;;
+reader)
+    # A program fed through a pipe by the case's process (as a sanitizer runtime feeds its
+    # symbolizer) sees its input end with that process and ends a moment later: it is waited
+    # for, not named. One that stays after its input's end is named after the grace and killed.
+    for row in reader deafreader; do
+        rm -f "$scratch/log.helper"
+        run GV_DEMO_CRASH=$row -- --gtest_filter=Planted.Crash:Later.Fails
+        helper=$(helpers)
+        says "[  FAILED  ] Later.Fails"
+        [ "$rc" = 1 ] || fail "row $row: the runner ended with $rc, not 1"
+        if [ $row = reader ]; then
+            says_not "left running"
+            says_not "did not stop when asked"
+        else
+            grep -qE "^gv_crash_demo: left running as its test process ended: pid $helper \(.+\), started in Planted.Crash; asked to stop$" <<<"$out" ||
+                fail "row $row: the program $helper is not named as left running by Planted.Crash"
+            says "gv_crash_demo: pid $helper did not stop when asked: killed"
+        fi
+        helpers_gone
     done
     ;;
 usage)
