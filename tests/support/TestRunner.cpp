@@ -382,10 +382,14 @@ std::vector<Leftover> FindLeftovers(pid_t group)
         }
         if (ours) {
             const std::string command = CommandOf(pid);
-            // No command line: it has let go of its memory on its way out.
-            const bool exiting = command.empty() || command[0] == '[';
+            // No command line: it let go of its memory on its way out since its state was read
+            // (or is in the middle of an exec: then it is not exiting).
+            ProcInfo now = info;
+            if ((command.empty() || command[0] == '[') && !ReadProcStat(pid, now))
+                continue; // gone
+            const bool exiting = now.state == 'Z' || now.state == 'X';
             found.push_back({pid, info.startTicks < 0 ? -1 : info.startTicks * (1000000000LL / ticks), command,
-                             info.pgrp, exiting || Dying(pid, info)});
+                             info.pgrp, exiting || Dying(pid, now)});
         }
     }
     // A process whose input is a pipe nothing of the test's writes to any more sees its end at
